@@ -1,0 +1,152 @@
+#include "platform/pdf_document.h"
+
+#include <qpdf/QPDFExc.hh>
+
+#include <cmath>
+#include <set>
+
+#include "platform/provider_input_source.h"
+
+namespace qm {
+
+namespace {
+
+constexpr int kMaxParentDepth = 64;
+const RectD kLetter{0, 0, 612, 792};
+
+bool isPasswordError(const QPDFExc& e) { return e.getErrorCode() == qpdf_e_password; }
+
+}  // namespace
+
+PdfDocument::PdfDocument(std::shared_ptr<const DataProvider> provider, std::unique_ptr<QPDF> qpdf)
+    : provider_(std::move(provider)), qpdf_(std::move(qpdf)) {
+    try {
+        pages_ = qpdf_->getAllPages();
+    } catch (const std::exception&) {
+        pages_.clear();
+    }
+    std::vector<PageGeometry> geometry;
+    geometry.reserve(pages_.size());
+    for (const QPDFObjectHandle& p : pages_) {
+        geometry.push_back(readPageGeometry(p));
+    }
+    pageTable_ = std::make_shared<const PageTable>(std::move(geometry));
+}
+
+PdfDocument::OpenResult PdfDocument::open(std::shared_ptr<const DataProvider> provider,
+                                          const std::string& password) {
+    OpenResult result;
+    if (!provider) {
+        return result;
+    }
+    try {
+        auto qpdf = std::make_unique<QPDF>();
+        qpdf->setSuppressWarnings(true);
+        qpdf->processInputSource(std::make_shared<ProviderInputSource>(provider, "document"),
+                                 password.c_str());
+        result.document.reset(new PdfDocument(std::move(provider), std::move(qpdf)));
+        result.error = OpenError::None;
+    } catch (const QPDFExc& e) {
+        result.error = isPasswordError(e) ? OpenError::PasswordLocked : OpenError::NotPdf;
+    } catch (const std::exception&) {
+        result.error = OpenError::NotPdf;
+    }
+    return result;
+}
+
+QPDFObjectHandle PdfDocument::page(long long number) const {
+    if (number < 1 || static_cast<unsigned long long>(number) > pages_.size()) {
+        return QPDFObjectHandle::newNull();
+    }
+    return pages_[static_cast<std::size_t>(number - 1)];
+}
+
+QPDFObjectHandle PdfDocument::catalog() const {
+    try {
+        return qpdf_->getRoot();
+    } catch (const std::exception&) {
+        return QPDFObjectHandle::newNull();
+    }
+}
+
+QPDFObjectHandle PdfDocument::info() const {
+    try {
+        QPDFObjectHandle trailer = qpdf_->getTrailer();
+        if (trailer.isDictionary()) {
+            QPDFObjectHandle info = trailer.getKey("/Info");
+            if (info.isDictionary()) {
+                return info;
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    return QPDFObjectHandle::newNull();
+}
+
+std::string PdfDocument::version() const { return qpdf_->getPDFVersion(); }
+
+bool PdfDocument::isEncrypted() const { return qpdf_->isEncrypted(); }
+
+QPDFObjectHandle inheritedPageAttribute(QPDFObjectHandle page, const std::string& key) {
+    std::set<QPDFObjGen> visited;
+    QPDFObjectHandle node = page;
+    for (int depth = 0; depth < kMaxParentDepth && node.isDictionary(); ++depth) {
+        if (node.isIndirect() && !visited.insert(node.getObjGen()).second) {
+            break;
+        }
+        QPDFObjectHandle value = node.getKey(key);
+        if (!value.isNull()) {
+            return value;
+        }
+        node = node.getKey("/Parent");
+    }
+    return QPDFObjectHandle::newNull();
+}
+
+std::optional<RectD> rectFromArray(QPDFObjectHandle array) {
+    if (!array.isArray() || array.getArrayNItems() != 4) {
+        return std::nullopt;
+    }
+    double v[4];
+    for (int i = 0; i < 4; ++i) {
+        QPDFObjectHandle item = array.getArrayItem(i);
+        if (!item.isNumber()) {
+            return std::nullopt;
+        }
+        v[i] = item.getNumericValue();
+        if (!std::isfinite(v[i])) {
+            return std::nullopt;
+        }
+    }
+    return RectD{v[0], v[1], v[2] - v[0], v[3] - v[1]}.standardized();
+}
+
+PageGeometry readPageGeometry(QPDFObjectHandle page) {
+    PageGeometry g;
+    try {
+        g.mediaBox = rectFromArray(inheritedPageAttribute(page, "/MediaBox")).value_or(kLetter);
+        if (g.mediaBox.isEmpty()) {
+            g.mediaBox = kLetter;
+        }
+        g.cropBox = g.mediaBox;
+        if (auto crop = rectFromArray(inheritedPageAttribute(page, "/CropBox"))) {
+            const RectD clipped = crop->intersection(g.mediaBox);
+            if (!clipped.isNull()) {
+                g.cropBox = clipped;
+            }
+        }
+        QPDFObjectHandle rotate = inheritedPageAttribute(page, "/Rotate");
+        if (rotate.isNumber()) {
+            const double r = rotate.getNumericValue();
+            if (std::isfinite(r)) {
+                const long long quarter = static_cast<long long>(std::floor(std::fmod(r, 360.0) / 90.0));
+                g.rotation = static_cast<int>(((quarter % 4) + 4) % 4) * 90;
+            }
+        }
+    } catch (const std::exception&) {
+        // The defaults above stand.
+    }
+    return g;
+}
+
+}  // namespace qm

@@ -1,0 +1,64 @@
+// The PDF object side of one opened document, on qpdf: page count, pages by 1-based number,
+// catalog, Info, version and lock state. A PdfDocument belongs to the thread that opened it;
+// only its PageTable may be handed to other threads.
+#pragma once
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/data_provider.h"
+#include "platform/page_table.h"
+
+namespace qm {
+
+class PdfDocument {
+public:
+    enum class OpenError { None, NotPdf, PasswordLocked };
+
+    struct OpenResult {
+        std::unique_ptr<PdfDocument> document;
+        OpenError error = OpenError::NotPdf;
+    };
+
+    // Reads the document's structure from `provider`. An empty password is tried when the
+    // document is encrypted.
+    static OpenResult open(std::shared_ptr<const DataProvider> provider,
+                           const std::string& password = {});
+
+    PdfDocument(const PdfDocument&) = delete;
+    PdfDocument& operator=(const PdfDocument&) = delete;
+
+    const std::shared_ptr<const DataProvider>& provider() const { return provider_; }
+    std::size_t pageCount() const { return pages_.size(); }
+    // 1-based; the null object outside 1 … pageCount().
+    QPDFObjectHandle page(long long number) const;
+    QPDFObjectHandle catalog() const;
+    QPDFObjectHandle info() const;
+    // Header version, such as "1.7".
+    std::string version() const;
+    bool isEncrypted() const;
+    const std::shared_ptr<const PageTable>& pageTable() const { return pageTable_; }
+
+    QPDF& qpdf() { return *qpdf_; }
+
+private:
+    PdfDocument(std::shared_ptr<const DataProvider> provider, std::unique_ptr<QPDF> qpdf);
+
+    std::shared_ptr<const DataProvider> provider_;
+    std::unique_ptr<QPDF> qpdf_;
+    std::vector<QPDFObjectHandle> pages_;
+    std::shared_ptr<const PageTable> pageTable_;
+};
+
+// Reads a page's inherited attribute (walks /Parent with a visited set and a depth cap).
+QPDFObjectHandle inheritedPageAttribute(QPDFObjectHandle page, const std::string& key);
+// A rectangle array of four finite numbers, standardised; nothing otherwise.
+std::optional<RectD> rectFromArray(QPDFObjectHandle array);
+// A page's boxes and rotation, with the defaults of the PDF format for missing or broken values.
+PageGeometry readPageGeometry(QPDFObjectHandle page);
+
+}  // namespace qm

@@ -1,0 +1,58 @@
+// Rasterises pages on MuPDF. A rasteriser holds its own MuPDF context and document and must be
+// used by one thread at a time (the rendering queue's thread). Pages are addressed by 0-based
+// index; the page list of the PDF object side is the authority, so an index this rasteriser
+// cannot produce simply gives no image.
+#pragma once
+
+#include <QImage>
+
+#include <memory>
+
+#include "platform/data_provider.h"
+#include "platform/geometry.h"
+
+namespace qm {
+
+// Lets another thread stop a rendering in progress.
+class RenderCookie {
+public:
+    RenderCookie();
+    ~RenderCookie();
+    RenderCookie(const RenderCookie&) = delete;
+    RenderCookie& operator=(const RenderCookie&) = delete;
+
+    // Safe from any thread.
+    void abort();
+    bool aborted() const;
+
+private:
+    friend class PdfRasterizer;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+class PdfRasterizer {
+public:
+    // Null when the bytes cannot be opened as a PDF.
+    static std::unique_ptr<PdfRasterizer> open(std::shared_ptr<const DataProvider> provider);
+    ~PdfRasterizer();
+    PdfRasterizer(const PdfRasterizer&) = delete;
+    PdfRasterizer& operator=(const PdfRasterizer&) = delete;
+
+    int pageCount() const;
+
+    // Draws `box` (PDF default user space) of the page onto a white bitmap of width × height
+    // pixels, scaling each axis on its own, without the page's own rotation: the box's lower
+    // left corner lands at the bitmap's lower left. `scaleX`/`scaleY` are pixels per point.
+    // A null image when the page cannot be drawn, the sizes are not positive or the cookie
+    // was aborted.
+    QImage render(int pageIndex, const RectD& box, int width, int height, double scaleX,
+                  double scaleY, RenderCookie* cookie);
+
+private:
+    struct Impl;
+    explicit PdfRasterizer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qm

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "display/qm_pdf_document_wrapper.h"
+#include "platform/pdf_rasterizer.h"
+#include "support/pdf_builder.h"
+
+namespace {
+
+using qm::RectD;
+using qm::SizeD;
+using qm::test::fillRect;
+using qm::test::TestPage;
+
+// Requests one image and waits for its completion.
+QImage render(QMPDFDocumentWrapper& wrapper, long long index, RectD box, SizeD size) {
+    std::promise<QImage> promise;
+    auto future = promise.get_future();
+    wrapper.requestImageAtPage(index, box, size, {}, nullptr, 8,
+                               [&](const QImage& image) { promise.set_value(image); });
+    return future.get();
+}
+
+enum class Colour { White, Red, Blue, Other };
+
+Colour colourAt(const QImage& image, int x, int y) {
+    const QRgb p = image.pixel(x, y);
+    const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+    if (r > 240 && g > 240 && b > 240) {
+        return Colour::White;
+    }
+    if (r > 200 && g < 40 && b < 40) {
+        return Colour::Red;
+    }
+    if (r < 40 && g < 40 && b > 200) {
+        return Colour::Blue;
+    }
+    return Colour::Other;
+}
+
+struct Probe {
+    int x, y;
+    Colour colour;
+};
+
+void expectProbes(const QImage& image, std::initializer_list<Probe> probes) {
+    ASSERT_FALSE(image.isNull());
+    for (const Probe& p : probes) {
+        EXPECT_EQ(colourAt(image, p.x, p.y), p.colour) << "at " << p.x << "," << p.y;
+    }
+}
+
+TEST(RenderingTest, RectangleLandsAtItsPlaceWithYDown) {
+    // 200 × 100 page, red square low on the left, blue square high on the right.
+    TestPage page;
+    page.content = fillRect({20, 10, 40, 30}, 1, 0, 0) + fillRect({150, 70, 30, 20}, 0, 0, 1);
+    QMPDFDocumentWrapper wrapper(qm::test::memoryProvider(qm::test::buildPdf({page})));
+    const QImage image = render(wrapper, 0, {0, 0, 200, 100}, {400, 200});
+    ASSERT_EQ(image.size(), QSize(400, 200));
+    // PDF (x, y) → pixel (2x, 200 − 2y).
+    expectProbes(image, {{80, 150, Colour::Red},
+                         {330, 40, Colour::Blue},
+                         {80, 40, Colour::White},
+                         {330, 150, Colour::White},
+                         {0, 0, Colour::White},
+                         {399, 199, Colour::White}});
+}
+
+TEST(RenderingTest, CropBoxSmallerThanMediaBox) {
+    TestPage page;
+    page.cropBox = RectD{100, 0, 100, 100};
+    page.content = fillRect({120, 10, 20, 20}, 1, 0, 0) + fillRect({10, 10, 20, 20}, 0, 0, 1);
+    QMPDFDocumentWrapper wrapper(qm::test::memoryProvider(qm::test::buildPdf({page})));
+    const RectD crop = wrapper.pageTable()->at(0)->cropBox;
+    ASSERT_EQ(crop, (RectD{100, 0, 100, 100}));
+    const QImage image = render(wrapper, 0, crop, {100, 100});
+    // Only the crop box is drawn: the red square at (20..40, 60..80), no blue anywhere.
+    expectProbes(image, {{30, 80, Colour::Red}, {10, 80, Colour::White}, {80, 20, Colour::White}});
+    for (int x = 0; x < 100; x += 5) {
+        EXPECT_NE(colourAt(image, x, 80), Colour::Blue);
+    }
+}
+
+TEST(RenderingTest, RotatedPageIsDrawnUnrotated) {
+    // A marker at the top-left of the unrotated page stays at the bitmap's top-left.
+    TestPage page;
+    page.rotate = 90;
+    page.content = fillRect({0, 80, 20, 20}, 1, 0, 0);
+    QMPDFDocumentWrapper wrapper(qm::test::memoryProvider(qm::test::buildPdf({page})));
+    EXPECT_EQ(wrapper.pageTable()->at(0)->rotation, 90);
+    const QImage image = render(wrapper, 0, {0, 0, 200, 100}, {200, 100});
+    ASSERT_EQ(image.size(), QSize(200, 100));
+    expectProbes(image, {{10, 10, Colour::Red}, {190, 10, Colour::White}, {10, 90, Colour::White}});
+}
+
+TEST(RenderingTest, StretchAndPartOfPage) {
+    TestPage page;
+    page.content = fillRect({20, 10, 40, 30}, 1, 0, 0);
+    QMPDFDocumentWrapper wrapper(qm::test::memoryProvider(qm::test::buildPdf({page})));
+    // Another aspect ratio stretches: x 20..60 of 200 → 10..30 of 100.
+    const QImage stretched = render(wrapper, 0, {0, 0, 200, 100}, {100, 100});
+    expectProbes(stretched, {{20, 80, Colour::Red}, {5, 80, Colour::White}, {35, 80, Colour::White}});
+    // The red square's own box fills the whole bitmap.
+    const QImage part = render(wrapper, 0, {20, 10, 40, 30}, {80, 60});
+    expectProbes(part, {{1, 1, Colour::Red}, {78, 58, Colour::Red}, {40, 30, Colour::Red}});
+}
+
+TEST(RenderingTest, NoImageForUnusableSizesOrBoxes) {
+    QMPDFDocumentWrapper wrapper(qm::test::memoryProvider(qm::test::buildBlankPdf(1)));
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        RectD box;
+        SizeD size;
+    };
+    const Case cases[] = {
+        {{0, 0, 200, 100}, {0, 100}},
+        {{0, 0, 200, 100}, {100, 0.4}},
+        {{0, 0, 200, 100}, {-5, 100}},
+        {{0, 0, 200, 100}, {inf, 100}},
+        {{0, 0, 0, 100}, {100, 100}},     // zero-area box
+        {{0, 0, 200, 0}, {100, 100}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(render(wrapper, 0, c.box, c.size).isNull())
+            << c.size.width << "x" << c.size.height << " box " << c.box.width();
+    }
+}
+
+TEST(RenderingTest, HugeRequestIsCappedUniformly) {
+    TestPage page;
+    page.content = fillRect({0, 0, 100, 100}, 1, 0, 0);
+    QMPDFDocumentWrapper wrapper(qm::test::memoryProvider(qm::test::buildPdf({page})));
+    const QImage image = render(wrapper, 0, {0, 0, 200, 100}, {40000, 20000});
+    ASSERT_FALSE(image.isNull());
+    EXPECT_LE(image.width(), 16384);
+    EXPECT_LE(static_cast<long long>(image.width()) * image.height(), 64LL * 1024 * 1024);
+    EXPECT_NEAR(static_cast<double>(image.width()) / image.height(), 2.0, 0.01);
+    // Left half red, right half white, at the capped scale.
+    expectProbes(image, {{image.width() / 4, image.height() / 2, Colour::Red},
+                         {image.width() * 3 / 4, image.height() / 2, Colour::White}});
+}
+
+TEST(RenderingTest, BrokenContentStillRendersAndTheQueueGoesOn) {
+    // A broken content stream still yields an image of what could be drawn.
+    TestPage broken;
+    broken.content = "q 1 0 0 rg 0 0 50 50 re f BT /F1 12 Tf (x) Tj ET [ ( unbalanced";
+    TestPage fine;
+    fine.content = fillRect({0, 0, 200, 100}, 0, 0, 1);
+    QMPDFDocumentWrapper wrapper(qm::test::memoryProvider(qm::test::buildPdf({broken, fine})));
+    EXPECT_FALSE(render(wrapper, 0, {0, 0, 200, 100}, {20, 10}).isNull());
+    expectProbes(render(wrapper, 1, {0, 0, 200, 100}, {20, 10}), {{10, 5, Colour::Blue}});
+}
+
+TEST(RasterizerTest, AbortedCookieGivesNoImage) {
+    TestPage page;
+    page.content = fillRect({0, 0, 100, 100}, 1, 0, 0);
+    auto rasterizer =
+        qm::PdfRasterizer::open(qm::test::memoryProvider(qm::test::buildPdf({page})));
+    ASSERT_TRUE(rasterizer);
+    EXPECT_EQ(rasterizer->pageCount(), 1);
+    qm::RenderCookie cookie;
+    EXPECT_FALSE(rasterizer->render(0, {0, 0, 200, 100}, 20, 10, 0.1, 0.1, &cookie).isNull());
+    cookie.abort();
+    EXPECT_TRUE(rasterizer->render(0, {0, 0, 200, 100}, 20, 10, 0.1, 0.1, &cookie).isNull());
+    EXPECT_TRUE(rasterizer->render(1, {0, 0, 200, 100}, 20, 10, 0.1, 0.1, nullptr).isNull());
+    EXPECT_EQ(qm::PdfRasterizer::open(qm::test::memoryProvider("not a pdf")), nullptr);
+}
+
+}  // namespace

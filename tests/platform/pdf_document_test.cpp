@@ -1,0 +1,77 @@
+#include "platform/pdf_document.h"
+
+#include <gtest/gtest.h>
+
+#include "support/pdf_builder.h"
+
+namespace qm {
+namespace {
+
+using test::TestPage;
+
+TEST(PdfDocumentTest, OpensPagesByNumberWithTheirGeometry) {
+    std::vector<TestPage> pages(3);
+    pages[1].mediaBox = {0, 0, 600, 800};
+    pages[1].cropBox = RectD{50, 60, 100, 200};
+    pages[2].rotate = -90;
+    auto result = PdfDocument::open(test::memoryProvider(test::buildPdf(pages)));
+    ASSERT_EQ(result.error, PdfDocument::OpenError::None);
+    const PdfDocument& doc = *result.document;
+    EXPECT_EQ(doc.pageCount(), 3u);
+    EXPECT_TRUE(doc.page(0).isNull());
+    EXPECT_TRUE(doc.page(1).isDictionary());
+    EXPECT_TRUE(doc.page(3).isDictionary());
+    EXPECT_TRUE(doc.page(4).isNull());
+    EXPECT_TRUE(doc.catalog().isDictionary());
+
+    const PageTable& table = *doc.pageTable();
+    ASSERT_EQ(table.count(), 3u);
+    EXPECT_EQ(table.at(0)->cropBox, (RectD{0, 0, 200, 100}));
+    EXPECT_EQ(table.at(1)->cropBox, (RectD{50, 60, 100, 200}));
+    EXPECT_EQ(table.at(2)->rotation, 270);
+    EXPECT_EQ(table.at(3), nullptr);
+}
+
+TEST(PdfDocumentTest, InheritedAttributesAndBrokenValues) {
+    auto result = PdfDocument::open(test::memoryProvider(test::buildPdf(
+        std::vector<TestPage>(1), [](QPDF& pdf) {
+            QPDFObjectHandle page = pdf.getAllPages().at(0);
+            page.removeKey("/MediaBox");
+            pdf.getRoot().getKey("/Pages").replaceKey(
+                "/MediaBox", QPDFObjectHandle::parse("[0 0 300 400]"));
+            pdf.getRoot().getKey("/Pages").replaceKey("/Rotate", QPDFObjectHandle::newInteger(450));
+            // A crop box outside the media box falls back to the media box.
+            page.replaceKey("/CropBox", QPDFObjectHandle::parse("[500 500 600 600]"));
+        })));
+    ASSERT_TRUE(result.document);
+    const PageGeometry& g = *result.document->pageTable()->at(0);
+    EXPECT_EQ(g.mediaBox, (RectD{0, 0, 300, 400}));
+    EXPECT_EQ(g.cropBox, g.mediaBox);
+    EXPECT_EQ(g.rotation, 90);
+
+    EXPECT_FALSE(rectFromArray(QPDFObjectHandle::parse("[0 0 1]")).has_value());
+    EXPECT_FALSE(rectFromArray(QPDFObjectHandle::parse("[0 0 1 /x]")).has_value());
+    EXPECT_EQ(rectFromArray(QPDFObjectHandle::parse("[10 20 0 0]")), (RectD{0, 0, 10, 20}));
+}
+
+TEST(PdfDocumentTest, ParentCycleEndsTheInheritedLookup) {
+    QPDF pdf;
+    pdf.emptyPDF();
+    QPDFObjectHandle a = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    QPDFObjectHandle b = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    a.replaceKey("/Parent", b);
+    b.replaceKey("/Parent", a);
+    EXPECT_TRUE(inheritedPageAttribute(a, "/Rotate").isNull());
+}
+
+TEST(PdfDocumentTest, BytesThatAreNoPdf) {
+    for (const std::string& bytes : {std::string(), std::string("hello, this is text\n"),
+                                    std::string("%PDF-1.4\n%%EOF\n")}) {
+        auto result = PdfDocument::open(test::memoryProvider(bytes));
+        EXPECT_FALSE(result.document);
+        EXPECT_EQ(result.error, PdfDocument::OpenError::NotPdf);
+    }
+}
+
+}  // namespace
+}  // namespace qm
