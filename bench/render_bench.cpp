@@ -1,5 +1,5 @@
 // Renders every page of a PDF through a document wrapper's queue and prints the time taken.
-//   render_bench PDF [--dpi N]
+//   render_bench PDF [--dpi N] [--png DIR]   (--png also writes each page as DIR/page-<n>.png)
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -7,21 +7,26 @@
 #include <cstring>
 #include <string>
 
+#include <QString>
+
 #include "display/qm_pdf_document_wrapper.h"
 #include "platform/data_provider.h"
 
 int main(int argc, char** argv) {
     const char* path = nullptr;
     double dpi = 150;
+    const char* pngDir = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--dpi") == 0 && i + 1 < argc) {
             dpi = std::strtod(argv[++i], nullptr);
+        } else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) {
+            pngDir = argv[++i];
         } else {
             path = argv[i];
         }
     }
     if (!path || !(dpi > 0)) {
-        std::fprintf(stderr, "usage: render_bench PDF [--dpi N]\n");
+        std::fprintf(stderr, "usage: render_bench PDF [--dpi N] [--png DIR]\n");
         return 2;
     }
     auto provider = qm::FileDataProvider::open(path);
@@ -38,9 +43,15 @@ int main(int argc, char** argv) {
     for (long long i = 0; i < pages; ++i) {
         const qm::RectD box = table->at(static_cast<std::size_t>(i))->cropBox;
         wrapper.requestImageAtPage(i, box, {box.width() * scale, box.height() * scale}, {}, nullptr,
-                                   8, [&](const QImage& image) {
-                                       if (!image.isNull()) {
-                                           ++rendered;
+                                   8, [&, i](const QImage& image) {
+                                       if (image.isNull()) {
+                                           return;
+                                       }
+                                       ++rendered;
+                                       if (pngDir) {
+                                           image.save(QString("%1/page-%2.png")
+                                                          .arg(pngDir)
+                                                          .arg(i + 1));
                                        }
                                    });
     }

@@ -7,6 +7,6 @@ source "$root/scripts/packages.sh"
 qm_install_packages "${QM_BUILD_PACKAGES[@]}"
 
 build="$root/build"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=OFF
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_SANITIZE=OFF -DQM_BUILD_TESTS=OFF
 cmake --build "$build"
 exec "$build/src/application/quillmark" "$@"
