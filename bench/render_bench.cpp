@@ -42,18 +42,17 @@ int main(int argc, char** argv) {
     const double scale = dpi / 72.0;
     for (long long i = 0; i < pages; ++i) {
         const qm::RectD box = table->at(static_cast<std::size_t>(i))->cropBox;
-        wrapper.requestImageAtPage(i, box, {box.width() * scale, box.height() * scale}, {}, nullptr,
-                                   8, [&, i](const QImage& image) {
-                                       if (image.isNull()) {
-                                           return;
-                                       }
-                                       ++rendered;
-                                       if (pngDir) {
-                                           image.save(QString("%1/page-%2.png")
-                                                          .arg(pngDir)
-                                                          .arg(i + 1));
-                                       }
-                                   });
+        wrapper.requestImageAtPage(
+            i, box, {box.width() * scale, box.height() * scale}, {}, nullptr, 8,
+            [&, i](const QImage& image) {
+                if (image.isNull()) {
+                    return;
+                }
+                ++rendered;
+                if (pngDir) {
+                    image.save(QString("%1/page-%2.png").arg(pngDir).arg(i + 1));
+                }
+            });
     }
     for (const auto& op : wrapper.operations()) {
         op->waitUntilFinished();

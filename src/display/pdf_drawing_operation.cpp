@@ -41,7 +41,9 @@ void PDFDrawingOperation::setBox(qm::RectD box) {
     box_ = box;
 }
 
-void PDFDrawingOperation::cancelled() { cookie_.abort(); }
+void PDFDrawingOperation::cancelled() {
+    cookie_.abort();
+}
 
 void PDFDrawingOperation::main() {
     if (isCancelled() || !handler_) {

@@ -17,7 +17,7 @@
 using PDFDrawingCompletionHandler = std::function<void(const QImage& image)>;
 
 class PDFDrawingOperation final : public qm::Operation {
-public:
+  public:
     PDFDrawingOperation(std::shared_ptr<RenderSource> source, long long pageIndex, qm::RectD box,
                         qm::SizeD imageSize, PDFDrawingCompletionHandler handler);
 
@@ -34,11 +34,11 @@ public:
     qm::RectD box() const;
     void setBox(qm::RectD box);
 
-protected:
+  protected:
     void main() override;
     void cancelled() override;
 
-private:
+  private:
     const std::shared_ptr<RenderSource> source_;
     const long long pageIndex_;
     const PDFDrawingCompletionHandler handler_;

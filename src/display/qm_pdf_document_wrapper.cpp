@@ -9,7 +9,9 @@ QMPDFDocumentWrapper::QMPDFDocumentWrapper(std::shared_ptr<const qm::DataProvide
     open();
 }
 
-QMPDFDocumentWrapper::~QMPDFDocumentWrapper() { stopAllOperations(); }
+QMPDFDocumentWrapper::~QMPDFDocumentWrapper() {
+    stopAllOperations();
+}
 
 void QMPDFDocumentWrapper::open() {
     auto result = qm::PdfDocument::open(provider_);
@@ -100,7 +102,8 @@ void QMPDFDocumentWrapper::requestThumbnailAtIndex(long long index, double frame
                                                    std::weak_ptr<const void> owner, int priority,
                                                    PDFDrawingCompletionHandler complete) {
     const auto table = pageTable();
-    const qm::PageGeometry* page = index >= 0 ? table->at(static_cast<std::size_t>(index)) : nullptr;
+    const qm::PageGeometry* page =
+        index >= 0 ? table->at(static_cast<std::size_t>(index)) : nullptr;
     if (!page) {
         return;
     }
@@ -120,8 +123,8 @@ std::shared_ptr<ActivePageHandler> QMPDFDocumentWrapper::requestImageAtPage(
     if (index < 0 || index >= pages() || !complete) {
         return handler;
     }
-    auto operation = std::make_shared<PDFDrawingOperation>(renderSource_, index, box, size,
-                                                           std::move(complete));
+    auto operation =
+        std::make_shared<PDFDrawingOperation>(renderSource_, index, box, size, std::move(complete));
     operation->setQueuePriority(priority);
     operation->setOwner(std::move(owner));
     handler->renderingOperations.push_back(operation);

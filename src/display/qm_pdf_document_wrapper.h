@@ -20,7 +20,7 @@
 #include "platform/pdf_document.h"
 
 class QMPDFDocumentWrapper {
-public:
+  public:
     explicit QMPDFDocumentWrapper(std::shared_ptr<const qm::DataProvider> provider);
     // Cancels every queued drawing and waits for the one in progress.
     ~QMPDFDocumentWrapper();
@@ -64,7 +64,7 @@ public:
     // The queue's operations, running first.
     std::vector<std::shared_ptr<qm::Operation>> operations() const;
 
-private:
+  private:
     void open();
 
     const std::shared_ptr<const qm::DataProvider> provider_;

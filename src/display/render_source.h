@@ -9,14 +9,14 @@
 #include "platform/pdf_rasterizer.h"
 
 class RenderSource {
-public:
+  public:
     explicit RenderSource(std::shared_ptr<const qm::DataProvider> provider)
         : provider_(std::move(provider)) {}
 
     // On the rendering thread only; null when the bytes cannot be rasterised.
     qm::PdfRasterizer* rasterizer();
 
-private:
+  private:
     std::shared_ptr<const qm::DataProvider> provider_;
     std::unique_ptr<qm::PdfRasterizer> rasterizer_;
     bool opened_ = false;

@@ -10,7 +10,8 @@
 
 namespace qm {
 
-MemoryDataProvider::MemoryDataProvider(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {}
+MemoryDataProvider::MemoryDataProvider(std::vector<unsigned char> bytes)
+    : bytes_(std::move(bytes)) {}
 
 MemoryDataProvider::MemoryDataProvider(const std::string& bytes)
     : bytes_(bytes.begin(), bytes.end()) {}
@@ -52,8 +53,7 @@ std::shared_ptr<FileDataProvider> FileDataProvider::open(const std::string& path
     return std::make_shared<FileDataProvider>(fd);
 }
 
-std::size_t FileDataProvider::readAt(std::uint64_t offset, void* buffer,
-                                     std::size_t length) const {
+std::size_t FileDataProvider::readAt(std::uint64_t offset, void* buffer, std::size_t length) const {
     if (offset >= size_) {
         return 0;
     }
@@ -61,7 +61,8 @@ std::size_t FileDataProvider::readAt(std::uint64_t offset, void* buffer,
     auto* out = static_cast<unsigned char*>(buffer);
     std::size_t done = 0;
     while (done < length) {
-        const ssize_t n = ::pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
+        const ssize_t n =
+            ::pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) {
             continue;
         }

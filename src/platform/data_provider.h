@@ -10,7 +10,7 @@
 namespace qm {
 
 class DataProvider {
-public:
+  public:
     virtual ~DataProvider() = default;
     DataProvider() = default;
     DataProvider(const DataProvider&) = delete;
@@ -25,21 +25,21 @@ public:
 
 // Bytes held in memory.
 class MemoryDataProvider final : public DataProvider {
-public:
+  public:
     explicit MemoryDataProvider(std::vector<unsigned char> bytes);
     explicit MemoryDataProvider(const std::string& bytes);
 
     std::uint64_t size() const override { return bytes_.size(); }
     std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t length) const override;
 
-private:
+  private:
     const std::vector<unsigned char> bytes_;
 };
 
 // An open file descriptor that the provider owns and closes. Reads use pread, so they need no
 // shared file position and may come from any thread; the file is never mapped.
 class FileDataProvider final : public DataProvider {
-public:
+  public:
     // Takes ownership of `fd`; the size is read once here.
     explicit FileDataProvider(int fd);
     ~FileDataProvider() override;
@@ -50,7 +50,7 @@ public:
     std::uint64_t size() const override { return size_; }
     std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t length) const override;
 
-private:
+  private:
     int fd_;
     std::uint64_t size_ = 0;
 };

@@ -9,11 +9,17 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 }
 
-RectD RectD::null() { return {kInf, kInf, 0, 0}; }
+RectD RectD::null() {
+    return {kInf, kInf, 0, 0};
+}
 
-bool RectD::isNull() const { return std::isinf(origin.x) || std::isinf(origin.y); }
+bool RectD::isNull() const {
+    return std::isinf(origin.x) || std::isinf(origin.y);
+}
 
-bool RectD::isEmpty() const { return isNull() || size.width == 0 || size.height == 0; }
+bool RectD::isEmpty() const {
+    return isNull() || size.width == 0 || size.height == 0;
+}
 
 RectD RectD::standardized() const {
     if (isNull()) {
@@ -31,8 +37,12 @@ RectD RectD::standardized() const {
     return r;
 }
 
-double RectD::minX() const { return standardized().origin.x; }
-double RectD::minY() const { return standardized().origin.y; }
+double RectD::minX() const {
+    return standardized().origin.x;
+}
+double RectD::minY() const {
+    return standardized().origin.y;
+}
 double RectD::maxX() const {
     const RectD r = standardized();
     return r.origin.x + r.size.width;
@@ -41,8 +51,12 @@ double RectD::maxY() const {
     const RectD r = standardized();
     return r.origin.y + r.size.height;
 }
-double RectD::width() const { return std::abs(size.width); }
-double RectD::height() const { return std::abs(size.height); }
+double RectD::width() const {
+    return std::abs(size.width);
+}
+double RectD::height() const {
+    return std::abs(size.height);
+}
 
 bool RectD::contains(PointD p) const {
     if (isEmpty()) {
@@ -58,7 +72,9 @@ bool RectD::contains(const RectD& r) const {
     return r.minX() >= minX() && r.maxX() <= maxX() && r.minY() >= minY() && r.maxY() <= maxY();
 }
 
-bool RectD::intersects(const RectD& r) const { return !intersection(r).isNull(); }
+bool RectD::intersects(const RectD& r) const {
+    return !intersection(r).isNull();
+}
 
 RectD RectD::intersection(const RectD& r) const {
     if (isEmpty() || r.isEmpty()) {
@@ -128,7 +144,9 @@ AffineTransform AffineTransform::translation(double tx, double ty) {
     return {1, 0, 0, 1, tx, ty};
 }
 
-AffineTransform AffineTransform::scale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
+AffineTransform AffineTransform::scale(double sx, double sy) {
+    return {sx, 0, 0, sy, 0, 0};
+}
 
 AffineTransform AffineTransform::rotation(double radians) {
     const double c = std::cos(radians);
@@ -137,12 +155,9 @@ AffineTransform AffineTransform::rotation(double radians) {
 }
 
 AffineTransform AffineTransform::concat(const AffineTransform& t1, const AffineTransform& t2) {
-    return {t1.a * t2.a + t1.b * t2.c,
-            t1.a * t2.b + t1.b * t2.d,
-            t1.c * t2.a + t1.d * t2.c,
-            t1.c * t2.b + t1.d * t2.d,
-            t1.tx * t2.a + t1.ty * t2.c + t2.tx,
-            t1.tx * t2.b + t1.ty * t2.d + t2.ty};
+    return {t1.a * t2.a + t1.b * t2.c,           t1.a * t2.b + t1.b * t2.d,
+            t1.c * t2.a + t1.d * t2.c,           t1.c * t2.b + t1.d * t2.d,
+            t1.tx * t2.a + t1.ty * t2.c + t2.tx, t1.tx * t2.b + t1.ty * t2.d + t2.ty};
 }
 
 AffineTransform AffineTransform::translatedBy(double dx, double dy) const {
@@ -162,12 +177,8 @@ std::optional<AffineTransform> AffineTransform::inverted() const {
     if (det == 0 || !std::isfinite(det)) {
         return std::nullopt;
     }
-    return AffineTransform{d / det,
-                           -b / det,
-                           -c / det,
-                           a / det,
-                           (c * ty - d * tx) / det,
-                           (b * tx - a * ty) / det};
+    return AffineTransform{
+        d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det, (b * tx - a * ty) / det};
 }
 
 PointD AffineTransform::apply(PointD p) const {

@@ -13,26 +13,26 @@ class QObject;
 namespace qm {
 
 class MainThreadExecutor {
-public:
+  public:
     virtual ~MainThreadExecutor() = default;
     // Safe from any thread; `work` runs later on the main thread, in posting order.
     virtual void post(std::function<void()> work) = 0;
 };
 
-// Posts through the Qt event loop of `context`'s thread; work posted after `context` is
-// destroyed is dropped.
+// Posts through the Qt event loop of `context`'s thread. Work still queued when `context` is
+// destroyed is dropped; `context` must outlive the executor.
 class QtMainThreadExecutor final : public MainThreadExecutor {
-public:
+  public:
     explicit QtMainThreadExecutor(QObject* context);
     void post(std::function<void()> work) override;
 
-private:
+  private:
     QObject* context_;
 };
 
 // Collects posted work until the test runs it.
 class ManualExecutor final : public MainThreadExecutor {
-public:
+  public:
     void post(std::function<void()> work) override;
     // Runs what was posted, including work posted meanwhile; returns how many ran.
     int runPending();
@@ -40,7 +40,7 @@ public:
     bool waitForPending(std::size_t count, int timeoutMs = 5000);
     std::size_t pendingCount() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::condition_variable posted_;
     std::deque<std::function<void()>> pending_;

@@ -21,7 +21,7 @@ class NotificationCenter;
 
 // Keeps an observer registered; destroying it (with its owner) removes the observer.
 class ObserverToken {
-public:
+  public:
     ObserverToken() = default;
     ~ObserverToken() { reset(); }
     ObserverToken(ObserverToken&& other) noexcept;
@@ -31,7 +31,7 @@ public:
 
     void reset();
 
-private:
+  private:
     friend class NotificationCenter;
     struct Registration;
     explicit ObserverToken(std::shared_ptr<Registration> registration)
@@ -40,7 +40,7 @@ private:
 };
 
 class NotificationCenter {
-public:
+  public:
     using Handler = std::function<void(const Notification&)>;
 
     NotificationCenter() = default;
@@ -58,7 +58,7 @@ public:
     void post(const std::string& name, const void* object,
               std::map<std::string, std::any> userInfo = {});
 
-private:
+  private:
     std::vector<std::shared_ptr<ObserverToken::Registration>> registrations_;
 };
 

@@ -18,7 +18,7 @@ enum OperationPriority : int {
 };
 
 class Operation {
-public:
+  public:
     Operation() = default;
     virtual ~Operation() = default;
     Operation(const Operation&) = delete;
@@ -38,14 +38,14 @@ public:
     // Blocks until the operation has finished (run or dropped) and left its queue.
     void waitUntilFinished() const;
 
-protected:
+  protected:
     // The work, on the queue's thread. An exception thrown here ends the operation and goes no
     // further.
     virtual void main() = 0;
     // Called by cancel(), on the cancelling thread, once.
     virtual void cancelled() {}
 
-private:
+  private:
     friend class OperationQueue;
     enum class State { Waiting, Executing, Finished };
     void setState(State s);

@@ -14,7 +14,7 @@
 namespace qm {
 
 class OperationQueue {
-public:
+  public:
     OperationQueue();
     // Cancels every operation, waits for the running one and ends the worker thread.
     ~OperationQueue();
@@ -36,7 +36,7 @@ public:
     std::vector<std::shared_ptr<Operation>> operations() const;
     std::size_t operationCount() const;
 
-private:
+  private:
     struct Entry {
         std::shared_ptr<Operation> operation;
         std::uint64_t sequence;

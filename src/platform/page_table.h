@@ -10,13 +10,13 @@
 namespace qm {
 
 struct PageGeometry {
-    RectD mediaBox;  // PDF default user space, standardised
-    RectD cropBox;   // inside the media box
+    RectD mediaBox;    // PDF default user space, standardised
+    RectD cropBox;     // inside the media box
     int rotation = 0;  // 0, 90, 180 or 270, clockwise
 };
 
 class PageTable {
-public:
+  public:
     PageTable() = default;
     explicit PageTable(std::vector<PageGeometry> pages) : pages_(std::move(pages)) {}
 
@@ -27,7 +27,7 @@ public:
     }
     const std::vector<PageGeometry>& pages() const { return pages_; }
 
-private:
+  private:
     std::vector<PageGeometry> pages_;
 };
 

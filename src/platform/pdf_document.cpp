@@ -14,11 +14,14 @@ namespace {
 constexpr int kMaxParentDepth = 64;
 const RectD kLetter{0, 0, 612, 792};
 
-bool isPasswordError(const QPDFExc& e) { return e.getErrorCode() == qpdf_e_password; }
+bool isPasswordError(const QPDFExc& e) {
+    return e.getErrorCode() == qpdf_e_password;
+}
 
 }  // namespace
 
-PdfDocument::PdfDocument(std::shared_ptr<const DataProvider> provider, std::unique_ptr<QPDF> qpdf)
+PdfDocument::PdfDocument(Key /*key*/, std::shared_ptr<const DataProvider> provider,
+                         std::unique_ptr<QPDF> qpdf)
     : provider_(std::move(provider)), qpdf_(std::move(qpdf)) {
     try {
         pages_ = qpdf_->getAllPages();
@@ -44,7 +47,8 @@ PdfDocument::OpenResult PdfDocument::open(std::shared_ptr<const DataProvider> pr
         qpdf->setSuppressWarnings(true);
         qpdf->processInputSource(std::make_shared<ProviderInputSource>(provider, "document"),
                                  password.c_str());
-        result.document.reset(new PdfDocument(std::move(provider), std::move(qpdf)));
+        result.document =
+            std::make_unique<PdfDocument>(Key(), std::move(provider), std::move(qpdf));
         result.error = OpenError::None;
     } catch (const QPDFExc& e) {
         result.error = isPasswordError(e) ? OpenError::PasswordLocked : OpenError::NotPdf;
@@ -83,11 +87,15 @@ QPDFObjectHandle PdfDocument::info() const {
     return QPDFObjectHandle::newNull();
 }
 
-std::string PdfDocument::version() const { return qpdf_->getPDFVersion(); }
+std::string PdfDocument::version() const {
+    return qpdf_->getPDFVersion();
+}
 
-bool PdfDocument::isEncrypted() const { return qpdf_->isEncrypted(); }
+bool PdfDocument::isEncrypted() const {
+    return qpdf_->isEncrypted();
+}
 
-QPDFObjectHandle inheritedPageAttribute(QPDFObjectHandle page, const std::string& key) {
+QPDFObjectHandle inheritedPageAttribute(const QPDFObjectHandle& page, const std::string& key) {
     std::set<QPDFObjGen> visited;
     QPDFObjectHandle node = page;
     for (int depth = 0; depth < kMaxParentDepth && node.isDictionary(); ++depth) {
@@ -121,7 +129,7 @@ std::optional<RectD> rectFromArray(QPDFObjectHandle array) {
     return RectD{v[0], v[1], v[2] - v[0], v[3] - v[1]}.standardized();
 }
 
-PageGeometry readPageGeometry(QPDFObjectHandle page) {
+PageGeometry readPageGeometry(const QPDFObjectHandle& page) {
     PageGeometry g;
     try {
         g.mediaBox = rectFromArray(inheritedPageAttribute(page, "/MediaBox")).value_or(kLetter);
@@ -139,7 +147,8 @@ PageGeometry readPageGeometry(QPDFObjectHandle page) {
         if (rotate.isNumber()) {
             const double r = rotate.getNumericValue();
             if (std::isfinite(r)) {
-                const long long quarter = static_cast<long long>(std::floor(std::fmod(r, 360.0) / 90.0));
+                const long long quarter =
+                    static_cast<long long>(std::floor(std::fmod(r, 360.0) / 90.0));
                 g.rotation = static_cast<int>(((quarter % 4) + 4) % 4) * 90;
             }
         }

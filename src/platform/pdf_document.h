@@ -16,7 +16,7 @@
 namespace qm {
 
 class PdfDocument {
-public:
+  public:
     enum class OpenError { None, NotPdf, PasswordLocked };
 
     struct OpenResult {
@@ -29,6 +29,12 @@ public:
     static OpenResult open(std::shared_ptr<const DataProvider> provider,
                            const std::string& password = {});
 
+    // Made only by open().
+    class Key {
+        friend class PdfDocument;
+        Key() = default;
+    };
+    PdfDocument(Key, std::shared_ptr<const DataProvider> provider, std::unique_ptr<QPDF> qpdf);
     PdfDocument(const PdfDocument&) = delete;
     PdfDocument& operator=(const PdfDocument&) = delete;
 
@@ -45,9 +51,7 @@ public:
 
     QPDF& qpdf() { return *qpdf_; }
 
-private:
-    PdfDocument(std::shared_ptr<const DataProvider> provider, std::unique_ptr<QPDF> qpdf);
-
+  private:
     std::shared_ptr<const DataProvider> provider_;
     std::unique_ptr<QPDF> qpdf_;
     std::vector<QPDFObjectHandle> pages_;
@@ -55,10 +59,10 @@ private:
 };
 
 // Reads a page's inherited attribute (walks /Parent with a visited set and a depth cap).
-QPDFObjectHandle inheritedPageAttribute(QPDFObjectHandle page, const std::string& key);
+QPDFObjectHandle inheritedPageAttribute(const QPDFObjectHandle& page, const std::string& key);
 // A rectangle array of four finite numbers, standardised; nothing otherwise.
 std::optional<RectD> rectFromArray(QPDFObjectHandle array);
 // A page's boxes and rotation, with the defaults of the PDF format for missing or broken values.
-PageGeometry readPageGeometry(QPDFObjectHandle page);
+PageGeometry readPageGeometry(const QPDFObjectHandle& page);
 
 }  // namespace qm

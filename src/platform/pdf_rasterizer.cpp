@@ -13,7 +13,7 @@ namespace qm {
 
 namespace {
 
-constexpr std::size_t kStreamBlock = 64 * 1024;
+constexpr std::size_t kStreamBlock = std::size_t{64} * 1024;
 
 // fz_stream state: the shared provider (kept alive by the rasteriser), a position and a block.
 struct ProviderStream {
@@ -55,7 +55,9 @@ void seekStream(fz_context* ctx, fz_stream* stm, int64_t offset, int whence) {
     stm->rp = stm->wp = state->buffer;
 }
 
-void dropStream(fz_context* ctx, void* state) { fz_free(ctx, state); }
+void dropStream(fz_context* ctx, void* state) {
+    fz_free(ctx, state);
+}
 
 void quiet(void* /*user*/, const char* /*message*/) {}
 
@@ -68,7 +70,9 @@ struct RenderCookie::Impl {
 RenderCookie::RenderCookie() : impl_(std::make_unique<Impl>()) {}
 RenderCookie::~RenderCookie() = default;
 
-void RenderCookie::abort() { __atomic_store_n(&impl_->cookie.abort, 1, __ATOMIC_RELEASE); }
+void RenderCookie::abort() {
+    __atomic_store_n(&impl_->cookie.abort, 1, __ATOMIC_RELEASE);
+}
 
 bool RenderCookie::aborted() const {
     return __atomic_load_n(&impl_->cookie.abort, __ATOMIC_ACQUIRE) != 0;
@@ -88,7 +92,7 @@ struct PdfRasterizer::Impl {
     }
 };
 
-PdfRasterizer::PdfRasterizer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+PdfRasterizer::PdfRasterizer(Key /*key*/, std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 PdfRasterizer::~PdfRasterizer() = default;
 
 std::unique_ptr<PdfRasterizer> PdfRasterizer::open(std::shared_ptr<const DataProvider> provider) {
@@ -123,7 +127,9 @@ std::unique_ptr<PdfRasterizer> PdfRasterizer::open(std::shared_ptr<const DataPro
         doc = fz_open_document_with_stream(ctx, "application/pdf", stm);
         pages = fz_count_pages(ctx, doc);
     }
-    fz_always(ctx) { fz_drop_stream(ctx, stm); }
+    fz_always(ctx) {
+        fz_drop_stream(ctx, stm);
+    }
     fz_catch(ctx) {
         failed = 1;
     }
@@ -133,13 +139,15 @@ std::unique_ptr<PdfRasterizer> PdfRasterizer::open(std::shared_ptr<const DataPro
     }
     impl->doc = doc;
     impl->pages = pages;
-    return std::unique_ptr<PdfRasterizer>(new PdfRasterizer(std::move(impl)));
+    return std::make_unique<PdfRasterizer>(Key(), std::move(impl));
 }
 
-int PdfRasterizer::pageCount() const { return impl_->pages; }
+int PdfRasterizer::pageCount() const {
+    return impl_->pages;
+}
 
-QImage PdfRasterizer::render(int pageIndex, const RectD& box, int width, int height,
-                             double scaleX, double scaleY, RenderCookie* cookie) {
+QImage PdfRasterizer::render(int pageIndex, const RectD& box, int width, int height, double scaleX,
+                             double scaleY, RenderCookie* cookie) {
     if (pageIndex < 0 || pageIndex >= impl_->pages || width <= 0 || height <= 0) {
         return {};
     }
@@ -152,8 +160,10 @@ QImage PdfRasterizer::render(int pageIndex, const RectD& box, int width, int hei
     unsigned char* samples = image.bits();
     const int stride = static_cast<int>(image.bytesPerLine());
     // PDF space (y up) to bitmap pixels (y down).
-    const fz_matrix toPixels = {static_cast<float>(scaleX), 0,
-                                0, static_cast<float>(-scaleY),
+    const fz_matrix toPixels = {static_cast<float>(scaleX),
+                                0,
+                                0,
+                                static_cast<float>(-scaleY),
                                 static_cast<float>(-box.minX() * scaleX),
                                 static_cast<float>(height + box.minY() * scaleY)};
     fz_page* page = nullptr;
@@ -173,8 +183,8 @@ QImage PdfRasterizer::render(int pageIndex, const RectD& box, int width, int hei
             pdf_page_transform(ctx, pdfPage, nullptr, &pageCtm);
         }
         const fz_matrix ctm = fz_concat(fz_invert_matrix(pageCtm), toPixels);
-        pixmap = fz_new_pixmap_with_data(ctx, fz_device_bgr(ctx), width, height, nullptr, 1,
-                                         stride, samples);
+        pixmap = fz_new_pixmap_with_data(ctx, fz_device_bgr(ctx), width, height, nullptr, 1, stride,
+                                         samples);
         fz_clear_pixmap_with_value(ctx, pixmap, 0xFF);
         device = fz_new_draw_device(ctx, fz_identity, pixmap);
         fz_run_page(ctx, page, device, ctm, fzCookie);

@@ -15,7 +15,7 @@ namespace qm {
 
 // Lets another thread stop a rendering in progress.
 class RenderCookie {
-public:
+  public:
     RenderCookie();
     ~RenderCookie();
     RenderCookie(const RenderCookie&) = delete;
@@ -25,14 +25,14 @@ public:
     void abort();
     bool aborted() const;
 
-private:
+  private:
     friend class PdfRasterizer;
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
 class PdfRasterizer {
-public:
+  public:
     // Null when the bytes cannot be opened as a PDF.
     static std::unique_ptr<PdfRasterizer> open(std::shared_ptr<const DataProvider> provider);
     ~PdfRasterizer();
@@ -49,9 +49,15 @@ public:
     QImage render(int pageIndex, const RectD& box, int width, int height, double scaleX,
                   double scaleY, RenderCookie* cookie);
 
-private:
     struct Impl;
-    explicit PdfRasterizer(std::unique_ptr<Impl> impl);
+    // Made only by open().
+    class Key {
+        friend class PdfRasterizer;
+        Key() = default;
+    };
+    PdfRasterizer(Key, std::unique_ptr<Impl> impl);
+
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

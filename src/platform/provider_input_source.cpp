@@ -9,7 +9,7 @@
 namespace qm {
 
 namespace {
-constexpr qpdf_offset_t kBlockSize = 64 * 1024;
+constexpr qpdf_offset_t kBlockSize = qpdf_offset_t{64} * 1024;
 }
 
 ProviderInputSource::ProviderInputSource(std::shared_ptr<const DataProvider> provider,
@@ -51,8 +51,8 @@ bool ProviderInputSource::fill(qpdf_offset_t offset) {
     }
     const qpdf_offset_t start = offset;
     blockStart_ = start;
-    blockLength_ = static_cast<qpdf_offset_t>(provider_->readAt(
-        static_cast<std::uint64_t>(start), block_.data(), block_.size()));
+    blockLength_ = static_cast<qpdf_offset_t>(
+        provider_->readAt(static_cast<std::uint64_t>(start), block_.data(), block_.size()));
     return blockLength_ > 0;
 }
 
@@ -61,8 +61,8 @@ size_t ProviderInputSource::read(char* buffer, size_t length) {
     if (position_ >= size_ || length == 0) {
         return 0;
     }
-    length = static_cast<size_t>(std::min<qpdf_offset_t>(static_cast<qpdf_offset_t>(length),
-                                                         size_ - position_));
+    length = static_cast<size_t>(
+        std::min<qpdf_offset_t>(static_cast<qpdf_offset_t>(length), size_ - position_));
     size_t done = 0;
     if (static_cast<qpdf_offset_t>(length) >= kBlockSize) {
         // Large reads (stream data) go straight to the provider.
@@ -70,7 +70,8 @@ size_t ProviderInputSource::read(char* buffer, size_t length) {
     } else {
         while (done < length && fill(position_ + static_cast<qpdf_offset_t>(done))) {
             const qpdf_offset_t at = position_ + static_cast<qpdf_offset_t>(done) - blockStart_;
-            const size_t n = std::min<size_t>(length - done, static_cast<size_t>(blockLength_ - at));
+            const size_t n =
+                std::min<size_t>(length - done, static_cast<size_t>(blockLength_ - at));
             std::memcpy(buffer + done, block_.data() + at, n);
             done += n;
         }

@@ -12,7 +12,7 @@
 namespace qm {
 
 class ProviderInputSource final : public InputSource {
-public:
+  public:
     ProviderInputSource(std::shared_ptr<const DataProvider> provider, std::string name);
 
     qpdf_offset_t findAndSkipNextEOL() override;
@@ -23,7 +23,7 @@ public:
     size_t read(char* buffer, size_t length) override;
     void unreadCh(char ch) override;
 
-private:
+  private:
     // Makes the cached block cover `offset` if it lies inside the data; false past the end.
     bool fill(qpdf_offset_t offset);
 

@@ -10,7 +10,7 @@ std::filesystem::path locate() {
     std::error_code error;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) {
-        const auto beside = exe.parent_path() / "resources";
+        auto beside = exe.parent_path() / "resources";
         if (std::filesystem::is_directory(beside, error)) {
             return beside;
         }

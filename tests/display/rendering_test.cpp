@@ -100,7 +100,8 @@ TEST(RenderingTest, StretchAndPartOfPage) {
     QMPDFDocumentWrapper wrapper(qm::test::memoryProvider(qm::test::buildPdf({page})));
     // Another aspect ratio stretches: x 20..60 of 200 → 10..30 of 100.
     const QImage stretched = render(wrapper, 0, {0, 0, 200, 100}, {100, 100});
-    expectProbes(stretched, {{20, 80, Colour::Red}, {5, 80, Colour::White}, {35, 80, Colour::White}});
+    expectProbes(stretched,
+                 {{20, 80, Colour::Red}, {5, 80, Colour::White}, {35, 80, Colour::White}});
     // The red square's own box fills the whole bitmap.
     const QImage part = render(wrapper, 0, {20, 10, 40, 30}, {80, 60});
     expectProbes(part, {{1, 1, Colour::Red}, {78, 58, Colour::Red}, {40, 30, Colour::Red}});
@@ -114,11 +115,9 @@ TEST(RenderingTest, NoImageForUnusableSizesOrBoxes) {
         SizeD size;
     };
     const Case cases[] = {
-        {{0, 0, 200, 100}, {0, 100}},
-        {{0, 0, 200, 100}, {100, 0.4}},
-        {{0, 0, 200, 100}, {-5, 100}},
-        {{0, 0, 200, 100}, {inf, 100}},
-        {{0, 0, 0, 100}, {100, 100}},     // zero-area box
+        {{0, 0, 200, 100}, {0, 100}},  {{0, 0, 200, 100}, {100, 0.4}},
+        {{0, 0, 200, 100}, {-5, 100}}, {{0, 0, 200, 100}, {inf, 100}},
+        {{0, 0, 0, 100}, {100, 100}},  // zero-area box
         {{0, 0, 200, 0}, {100, 100}},
     };
     for (const Case& c : cases) {
@@ -155,8 +154,7 @@ TEST(RenderingTest, BrokenContentStillRendersAndTheQueueGoesOn) {
 TEST(RasterizerTest, AbortedCookieGivesNoImage) {
     TestPage page;
     page.content = fillRect({0, 0, 100, 100}, 1, 0, 0);
-    auto rasterizer =
-        qm::PdfRasterizer::open(qm::test::memoryProvider(qm::test::buildPdf({page})));
+    auto rasterizer = qm::PdfRasterizer::open(qm::test::memoryProvider(qm::test::buildPdf({page})));
     ASSERT_TRUE(rasterizer);
     EXPECT_EQ(rasterizer->pageCount(), 1);
     qm::RenderCookie cookie;

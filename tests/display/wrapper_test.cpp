@@ -13,8 +13,7 @@ using qm::RectD;
 using qm::SizeD;
 using qm::test::TestPage;
 
-std::shared_ptr<PDFDrawingOperation> drawingAt(const QMPDFDocumentWrapper& wrapper,
-                                               std::size_t i) {
+std::shared_ptr<PDFDrawingOperation> drawingAt(const QMPDFDocumentWrapper& wrapper, std::size_t i) {
     return std::dynamic_pointer_cast<PDFDrawingOperation>(wrapper.operations().at(i));
 }
 
@@ -44,21 +43,16 @@ TEST(WrapperTest, NeedsFitToWindowTable) {
         bool expected;
     };
     const Case cases[] = {
-        {"<< /FitWindow true >>", true},
-        {"<< /FitWindow false >>", false},
-        {"<< >>", false},
-        {"<< /FitWindow /true >>", false},
-        {"[ /FitWindow true ]", false},
-        {nullptr, false},
+        {"<< /FitWindow true >>", true},   {"<< /FitWindow false >>", false}, {"<< >>", false},
+        {"<< /FitWindow /true >>", false}, {"[ /FitWindow true ]", false},    {nullptr, false},
     };
     for (const Case& c : cases) {
-        const std::string bytes =
-            qm::test::buildPdf(std::vector<TestPage>(1), [&](QPDF& pdf) {
-                if (c.preferences) {
-                    pdf.getRoot().replaceKey("/ViewerPreferences",
-                                             QPDFObjectHandle::parse(c.preferences));
-                }
-            });
+        const std::string bytes = qm::test::buildPdf(std::vector<TestPage>(1), [&](QPDF& pdf) {
+            if (c.preferences) {
+                pdf.getRoot().replaceKey("/ViewerPreferences",
+                                         QPDFObjectHandle::parse(c.preferences));
+            }
+        });
         QMPDFDocumentWrapper wrapper(qm::test::memoryProvider(bytes));
         EXPECT_EQ(wrapper.needsFitToWindow(), c.expected)
             << (c.preferences ? c.preferences : "(none)");
@@ -133,8 +127,8 @@ TEST(WrapperTest, SuspendedRequestsRunAfterResumeAndCancelledOnesNever) {
     wrapper.setQueueSuspended(true);
     std::atomic<int> calls{0};
     std::latch done(1);
-    const auto cancelled = wrapper.requestImageAtPage(
-        0, {0, 0, 200, 100}, {20, 10}, {}, nullptr, 8, [&](const QImage&) { calls += 100; });
+    const auto cancelled = wrapper.requestImageAtPage(0, {0, 0, 200, 100}, {20, 10}, {}, nullptr, 8,
+                                                      [&](const QImage&) { calls += 100; });
     const auto kept = wrapper.requestImageAtPage(1, {0, 0, 200, 100}, {20, 10}, {}, nullptr, 4,
                                                  [&](const QImage& image) {
                                                      EXPECT_FALSE(image.isNull());
@@ -154,10 +148,10 @@ TEST(WrapperTest, SuspendedRequestsRunAfterResumeAndCancelledOnesNever) {
 
 // Holds the queue until it is cancelled, so that requests queued behind it are still waiting.
 class HoldUntilCancelled final : public qm::Operation {
-public:
+  public:
     std::latch started{1};
 
-protected:
+  protected:
     void main() override {
         started.count_down();
         while (!isCancelled()) {

@@ -16,14 +16,14 @@ TEST(BitmapSizeTest, Table) {
         int width, height;
     };
     const Case cases[] = {
-        {{400, 200.9}, true, 400, 200},       // fractions dropped
+        {{400, 200.9}, true, 400, 200},  // fractions dropped
         {{0, 100}, false, 0, 0},
-        {{100, 0.5}, false, 0, 0},            // under one pixel
+        {{100, 0.5}, false, 0, 0},  // under one pixel
         {{-10, 100}, false, 0, 0},
         {{inf, 100}, false, 0, 0},
         {{100, nan}, false, 0, 0},
-        {{32768, 100}, true, 16384, 50},      // side cap, uniform
-        {{10000, 10000}, true, 8192, 8192},   // pixel cap, uniform
+        {{32768, 100}, true, 16384, 50},     // side cap, uniform
+        {{10000, 10000}, true, 8192, 8192},  // pixel cap, uniform
     };
     for (const Case& c : cases) {
         const auto size = bitmapSizeFor(c.requested);

@@ -23,8 +23,8 @@ TEST(RectTest, IntersectionRules) {
     };
     const Case cases[] = {
         {{0, 0, 10, 10}, {5, 5, 10, 10}, {5, 5, 5, 5}},
-        {{0, 0, 10, 10}, {10, 0, 5, 5}, RectD::null()},    // touching edges only
-        {{0, 0, 10, 10}, {2, 2, 0, 5}, RectD::null()},     // empty intersects nothing
+        {{0, 0, 10, 10}, {10, 0, 5, 5}, RectD::null()},  // touching edges only
+        {{0, 0, 10, 10}, {2, 2, 0, 5}, RectD::null()},   // empty intersects nothing
         {{0, 0, 10, 10}, RectD::null(), RectD::null()},
         {{10, 10, -10, -10}, {5, 5, 10, 10}, {5, 5, 5, 5}},  // standardised first
     };

@@ -16,7 +16,8 @@ TEST(NotificationCenterTest, DeliversByNameAndSender) {
     auto token = center.addObserver("PageDidChange", &sender, [&](const Notification& n) {
         pages.push_back(std::any_cast<long long>(n.userInfo.at("page")));
     });
-    auto all = center.addObserver("PageDidChange", nullptr, [&](const Notification&) { ++anySender; });
+    auto all =
+        center.addObserver("PageDidChange", nullptr, [&](const Notification&) { ++anySender; });
 
     center.post("PageDidChange", &sender, {{"page", 3LL}});
     center.post("PageDidChange", &other, {{"page", 4LL}});

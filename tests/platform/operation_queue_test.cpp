@@ -13,7 +13,7 @@ namespace qm {
 namespace {
 
 class Recorder {
-public:
+  public:
     void add(const std::string& name) {
         const std::lock_guard lock(mutex_);
         order_.push_back(name);
@@ -23,20 +23,20 @@ public:
         return order_;
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::string> order_;
 };
 
 class FnOperation final : public Operation {
-public:
+  public:
     explicit FnOperation(std::function<void(FnOperation&)> body) : body_(std::move(body)) {}
     bool isCancelledNow() const { return isCancelled(); }
 
-protected:
+  protected:
     void main() override { body_(*this); }
 
-private:
+  private:
     std::function<void(FnOperation&)> body_;
 };
 
@@ -50,8 +50,8 @@ TEST(OperationQueueTest, HighestPriorityFirstThenFirstAdded) {
     OperationQueue queue;
     Recorder recorder;
     queue.setSuspended(true);
-    const std::pair<const char*, int> ops[] = {
-        {"a0", 0}, {"b8", 8}, {"c4", 4}, {"d8", 8}, {"e-4", -4}, {"f4", 4}};
+    const std::pair<const char*, int> ops[] = {{"a0", 0}, {"b8", 8},   {"c4", 4},
+                                               {"d8", 8}, {"e-4", -4}, {"f4", 4}};
     for (const auto& [name, priority] : ops) {
         queue.addOperation(recording(recorder, name, priority));
     }

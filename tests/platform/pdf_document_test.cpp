@@ -33,12 +33,12 @@ TEST(PdfDocumentTest, OpensPagesByNumberWithTheirGeometry) {
 }
 
 TEST(PdfDocumentTest, InheritedAttributesAndBrokenValues) {
-    auto result = PdfDocument::open(test::memoryProvider(test::buildPdf(
-        std::vector<TestPage>(1), [](QPDF& pdf) {
+    auto result = PdfDocument::open(
+        test::memoryProvider(test::buildPdf(std::vector<TestPage>(1), [](QPDF& pdf) {
             QPDFObjectHandle page = pdf.getAllPages().at(0);
             page.removeKey("/MediaBox");
-            pdf.getRoot().getKey("/Pages").replaceKey(
-                "/MediaBox", QPDFObjectHandle::parse("[0 0 300 400]"));
+            pdf.getRoot().getKey("/Pages").replaceKey("/MediaBox",
+                                                      QPDFObjectHandle::parse("[0 0 300 400]"));
             pdf.getRoot().getKey("/Pages").replaceKey("/Rotate", QPDFObjectHandle::newInteger(450));
             // A crop box outside the media box falls back to the media box.
             page.replaceKey("/CropBox", QPDFObjectHandle::parse("[500 500 600 600]"));
@@ -65,8 +65,8 @@ TEST(PdfDocumentTest, ParentCycleEndsTheInheritedLookup) {
 }
 
 TEST(PdfDocumentTest, BytesThatAreNoPdf) {
-    for (const std::string& bytes : {std::string(), std::string("hello, this is text\n"),
-                                    std::string("%PDF-1.4\n%%EOF\n")}) {
+    for (const std::string& bytes :
+         {std::string(), std::string("hello, this is text\n"), std::string("%PDF-1.4\n%%EOF\n")}) {
         auto result = PdfDocument::open(test::memoryProvider(bytes));
         EXPECT_FALSE(result.document);
         EXPECT_EQ(result.error, PdfDocument::OpenError::NotPdf);
