@@ -1,0 +1,91 @@
+// One image XObject: its dictionary values and a copy of its data, read on the thread that owns
+// the PDF objects. The pixels are decoded on first use of `image()`, from any thread; the
+// object holds no PDF object afterwards.
+#pragma once
+
+#include <qpdf/QPDFObjGen.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <QImage>
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "analysis/pdf_color_space.h"
+#include "analysis/pdf_stream_data.h"
+
+class PDFImageInfo;
+using PDFImageInfoRef = std::shared_ptr<const PDFImageInfo>;
+
+class PDFImageInfo {
+  public:
+    using DataFormat = PDFStreamData::Format;
+
+    // Images with more pixels than this keep their values but get no decoded image.
+    static constexpr std::size_t kMaxPixelCount = std::size_t{1} << 26;
+
+    // Null for: a "Subtype" other than "Image"; a missing or non-positive "Width" or "Height";
+    // a "ColorSpace" that is neither a name nor an array (except image masks and JPEG 2000
+    // data, which need none); a missing or unusable "BitsPerComponent" (raw samples); filters
+    // that are not decoded here.
+    static PDFImageInfoRef initWithStream(QPDFObjectHandle stream, const std::string& name);
+
+    long long width() const { return width_; }
+    long long height() const { return height_; }
+    bool imageMask() const { return imageMask_; }
+    int bitsPerComponent() const { return bitsPerComponent_; }
+    // May be null: a space that is not supported, or none given for JPEG 2000 data.
+    const PDFColorSpaceRef& colorSpace() const { return colorSpace_; }
+    // The "Decode" array, else the default for RGB, CMYK and DeviceN spaces, else none.
+    const std::optional<std::vector<double>>& decodes() const { return decodes_; }
+    bool interpolate() const { return interpolate_; }
+    const std::string& name() const { return name_; }
+    DataFormat dataFormat() const { return dataFormat_; }
+    // Stream data with the filters decoded but a final DCT or JPX one.
+    const std::string& data() const { return data_; }
+    // The image of "SMask" (soft: gray is opacity) or of a "Mask" stream (a stencil: painted
+    // samples are opaque).
+    const PDFImageInfoRef& maskInfo() const { return maskInfo_; }
+    bool softMask() const { return softMask_; }
+
+    int numberOfComponents() const;
+    long long bitsPerPixel() const;
+    long long bytesPerRow() const;
+
+    // The decoded image, ARGB32 when masked, RGB32 otherwise; null when the data does not decode,
+    // the colour space is missing or unusable, or the image is too large. Thread-safe.
+    QImage image() const;
+
+  private:
+    struct Private {};
+
+  public:
+    explicit PDFImageInfo(Private) {}
+
+  private:
+    static PDFImageInfoRef read(QPDFObjectHandle stream, const std::string& name,
+                                std::set<QPDFObjGen>& active, int depth);
+    QImage decode() const;
+
+    std::string name_;
+    long long width_ = 0;
+    long long height_ = 0;
+    bool imageMask_ = false;
+    int bitsPerComponent_ = 0;
+    PDFColorSpaceRef colorSpace_;
+    std::optional<std::vector<double>> decodes_;
+    bool interpolate_ = false;
+    DataFormat dataFormat_ = DataFormat::Raw;
+    std::string data_;
+    PDFImageInfoRef maskInfo_;
+    bool softMask_ = false;
+    bool tooLarge_ = false;
+
+    mutable std::once_flag decoded_;
+    mutable QImage image_;
+};

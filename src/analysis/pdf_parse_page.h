@@ -1,0 +1,58 @@
+// The analysis result of one page: its characters, their lines and its image placements. The
+// page parser fills it on the parse thread; afterwards it is only read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/pdf_image.h"
+#include "analysis/pdf_parse_page_info.h"
+#include "analysis/pdf_text.h"
+#include "analysis/pdf_text_block.h"
+#include "analysis/pdf_text_search.h"
+
+class PDFParsePage {
+  public:
+    PDFParsePage() = default;
+    explicit PDFParsePage(PDFPageInfoRef pageInfo) : pageInfo_(std::move(pageInfo)) {}
+
+    // The page info's number; 0 without one.
+    std::uint64_t number() const { return pageInfo_ ? pageInfo_->number() : 0; }
+
+    // One block per match, overlapping matches included, in order of position; empty for an
+    // empty search text or a page without texts.
+    std::vector<PDFTextBlockRef> searchWithText(std::u16string_view text) const;
+
+    void releaseImage() { images_.reset(); }
+
+    // Stores the texts, groups them into lines and builds the page text searched later.
+    void setTexts(std::vector<PDFTextRef> texts);
+
+    const PDFPageInfoRef& pageInfo() const { return pageInfo_; }
+    void setPageInfo(PDFPageInfoRef pageInfo) { pageInfo_ = std::move(pageInfo); }
+    // None until `setTexts` (a page whose scan failed keeps none).
+    const std::optional<std::vector<PDFTextRef>>& texts() const { return texts_; }
+    const std::optional<std::vector<PDFTextBlockRef>>& textLines() const { return textLines_; }
+    void setTextLines(std::vector<PDFTextBlockRef> lines) { textLines_ = std::move(lines); }
+    const std::optional<std::vector<PDFImageRef>>& images() const { return images_; }
+    void setImages(std::vector<PDFImageRef> images) { images_ = std::move(images); }
+
+    // The concatenated strings of the texts.
+    const std::u16string& pageText() const { return pageText_; }
+
+  private:
+    PDFPageInfoRef pageInfo_;
+    std::optional<std::vector<PDFTextRef>> texts_;
+    std::optional<std::vector<PDFTextBlockRef>> textLines_;
+    std::optional<std::vector<PDFImageRef>> images_;
+    std::u16string pageText_;
+    // For each code unit of the page text, the index of the text it comes from.
+    std::vector<std::size_t> unitToText_;
+    std::unique_ptr<const PDFTextSearch> search_;
+};
+
+using PDFParsePageRef = std::shared_ptr<const PDFParsePage>;

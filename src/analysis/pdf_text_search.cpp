@@ -1,0 +1,152 @@
+#include "analysis/pdf_text_search.h"
+
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf16.h>
+
+#include <algorithm>
+
+namespace {
+
+const icu::Normalizer2* nfd() {
+    static const icu::Normalizer2* instance = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Normalizer2* n = icu::Normalizer2::getNFDInstance(status);
+        return U_SUCCESS(status) ? n : nullptr;
+    }();
+    return instance;
+}
+
+void appendDecomposed(char32_t cp, std::vector<char32_t>& out) {
+    icu::UnicodeString decomposition;
+    const icu::Normalizer2* n = nfd();
+    if (n != nullptr && n->getDecomposition(static_cast<UChar32>(cp), decomposition)) {
+        for (int32_t i = 0; i < decomposition.length();) {
+            const UChar32 c = decomposition.char32At(i);
+            out.push_back(static_cast<char32_t>(c));
+            i += U16_LENGTH(c);
+        }
+    } else {
+        out.push_back(cp);
+    }
+}
+
+// NFD, full case folding, NFD again, for one code point.
+void foldCodePoint(char32_t cp, std::vector<char32_t>& out) {
+    if (cp < 0x80) {
+        out.push_back(cp >= 'A' && cp <= 'Z' ? cp + ('a' - 'A') : cp);
+        return;
+    }
+    if (U_IS_SURROGATE(cp)) {
+        out.push_back(cp);
+        return;
+    }
+    std::vector<char32_t> decomposed;
+    appendDecomposed(cp, decomposed);
+    icu::UnicodeString folded;
+    for (char32_t c : decomposed) {
+        folded.append(static_cast<UChar32>(c));
+    }
+    folded.foldCase(U_FOLD_CASE_DEFAULT);
+    for (int32_t i = 0; i < folded.length();) {
+        const UChar32 c = folded.char32At(i);
+        appendDecomposed(static_cast<char32_t>(c), out);
+        i += U16_LENGTH(c);
+    }
+}
+
+std::uint8_t combiningClassOf(char32_t cp) {
+    if (cp < 0x300 || U_IS_SURROGATE(cp)) {
+        return 0;
+    }
+    return u_getCombiningClass(static_cast<UChar32>(cp));
+}
+
+}  // namespace
+
+std::vector<PDFTextSearch::Unit> PDFTextSearch::fold(std::u16string_view text) {
+    std::vector<Unit> units;
+    units.reserve(text.size());
+    std::vector<char32_t> folded;
+    const std::size_t length = text.size();
+    for (std::size_t i = 0; i < length;) {
+        char32_t cp = text[i];
+        std::size_t next = i + 1;
+        if (U16_IS_LEAD(cp) && next < length && U16_IS_TRAIL(text[next])) {
+            cp = static_cast<char32_t>(U16_GET_SUPPLEMENTARY(cp, text[next]));
+            ++next;
+        }
+        folded.clear();
+        foldCodePoint(cp, folded);
+        for (char32_t c : folded) {
+            units.push_back({c, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(next),
+                             combiningClassOf(c)});
+        }
+        i = next;
+    }
+    // Canonical ordering: each run of combining marks sorted by combining class, stably.
+    for (std::size_t i = 0; i < units.size();) {
+        if (units[i].combiningClass == 0) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < units.size() && units[end].combiningClass != 0) {
+            ++end;
+        }
+        std::stable_sort(
+            units.begin() + static_cast<std::ptrdiff_t>(i),
+            units.begin() + static_cast<std::ptrdiff_t>(end),
+            [](const Unit& a, const Unit& b) { return a.combiningClass < b.combiningClass; });
+        i = end;
+    }
+    return units;
+}
+
+PDFTextSearch::PDFTextSearch(std::u16string_view text) : units_(fold(text)) {}
+
+std::vector<PDFTextSearch::Match> PDFTextSearch::find(std::u16string_view needle) const {
+    std::vector<Match> matches;
+    const std::vector<Unit> pattern = fold(needle);
+    const std::size_t m = pattern.size();
+    const std::size_t count = units_.size();
+    if (m == 0 || m > count) {
+        return matches;
+    }
+    for (std::size_t s = 0; s + m <= count; ++s) {
+        bool equal = true;
+        for (std::size_t k = 0; k < m && equal; ++k) {
+            equal = units_[s + k].codePoint == pattern[k].codePoint;
+        }
+        if (!equal) {
+            continue;
+        }
+        const std::size_t e = s + m;
+        // Not inside the folded form of one original character.
+        if (s > 0 && units_[s - 1].sourceStart == units_[s].sourceStart) {
+            continue;
+        }
+        if (e < count && units_[e].sourceStart == units_[e - 1].sourceStart) {
+            continue;
+        }
+        // Not ending before a combining mark that belongs to the last matched character.
+        if (e < count && units_[e].combiningClass != 0) {
+            continue;
+        }
+        std::uint32_t first = units_[s].sourceStart;
+        std::uint32_t last = units_[s].sourceEnd;
+        for (std::size_t k = s; k < e; ++k) {
+            first = std::min(first, units_[k].sourceStart);
+            last = std::max(last, units_[k].sourceEnd);
+        }
+        matches.push_back({first, static_cast<std::size_t>(last - first)});
+    }
+    std::stable_sort(matches.begin(), matches.end(),
+                     [](const Match& a, const Match& b) { return a.location < b.location; });
+    matches.erase(
+        std::unique(matches.begin(), matches.end(),
+                    [](const Match& a, const Match& b) { return a.location == b.location; }),
+        matches.end());
+    return matches;
+}

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "analysis/pdf_parse_document.h"
+#include "analysis/pdf_parse_page.h"
+
+namespace {
+
+// One text per UTF-16 unit of `text`, the i-th at x = 10·i, with `pageNumber`'s info.
+std::vector<PDFTextRef> textsOf(const std::u16string& text, const PDFPageInfoRef& info) {
+    std::vector<PDFTextRef> texts;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        texts.push_back(std::make_shared<const PDFText>(
+            info, std::u16string(1, text[i]), qm::RectD(10.0 * static_cast<double>(i), 0, 10, 12)));
+    }
+    return texts;
+}
+
+std::shared_ptr<PDFParsePage> pageWith(const std::u16string& text, std::uint64_t number) {
+    auto info = std::make_shared<const PDFPageInfo>(number);
+    auto page = std::make_shared<PDFParsePage>(info);
+    page->setTexts(textsOf(text, info));
+    return page;
+}
+
+struct Hit {
+    std::size_t first;
+    std::size_t count;
+    friend bool operator==(const Hit&, const Hit&) = default;
+    friend void PrintTo(const Hit& hit, std::ostream* out) {
+        *out << "{" << hit.first << ", " << hit.count << "}";
+    }
+};
+
+std::vector<Hit> hitsIn(const PDFParsePage& page, const std::u16string& needle) {
+    std::vector<Hit> hits;
+    const std::vector<PDFTextRef>& texts = *page.texts();
+    for (const PDFTextBlockRef& block : page.searchWithText(needle)) {
+        const std::vector<PDFTextRef>& run = block->textArray();
+        if (run.empty()) {
+            hits.push_back({texts.size(), 0});
+            continue;
+        }
+        std::size_t first = texts.size();
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (texts[i] == run.front()) {
+                first = i;
+            }
+        }
+        // The run is the consecutive texts from `first`.
+        for (std::size_t k = 0; k < run.size(); ++k) {
+            EXPECT_TRUE(first + k < texts.size() && texts[first + k] == run[k]);
+        }
+        hits.push_back({first, run.size()});
+    }
+    return hits;
+}
+
+TEST(PDFParsePageTest, SearchFoldsCaseAndCanonicalEquivalence) {
+    struct Case {
+        const char* name;
+        std::u16string page;
+        std::u16string needle;
+        std::vector<Hit> hits;
+    };
+    const std::vector<Case> cases = {
+        {"overlapping", u"aaaa", u"aa", {{0, 2}, {1, 2}, {2, 2}}},
+        {"case", u"xABCyaBc", u"abc", {{1, 3}, {5, 3}}},
+        {"upper needle", u"abc", u"ABC", {{0, 3}}},
+        {"composed page, decomposed needle", u"caf\u00e9!", u"cafe\u0301", {{0, 4}}},
+        {"decomposed page, composed needle", u"cafe\u0301!", u"caf\u00e9", {{0, 5}}},
+        {"capital composed page", u"\u00c9t\u00e9", u"\u00e9t\u00e9", {{0, 3}}},
+        {"composed page, bare letter", u"caf\u00e9", u"cafe", {}},
+        {"decomposed page, bare letter", u"cafe\u0301", u"cafe", {}},
+        {"bare letter in a composed page", u"\u00e9", u"e", {}},
+        {"full folding: sharp s", u"Stra\u00dfe", u"STRASSE", {{0, 6}}},
+        {"full folding inside a character is no match", u"\u00df", u"s", {}},
+        {"combining marks in either order", u"xa\u0301\u0323y", u"A\u0323\u0301", {{1, 3}}},
+        {"ligature folds to two letters", u"a\ufb01b", u"FI", {{1, 1}}},
+        {"half a ligature is no match", u"\ufb01", u"f", {}},
+        {"Kelvin sign", u"5\u212a", u"5k", {{0, 2}}},
+        {"final sigma", u"\u039f\u03a3", u"\u03bf\u03c2", {{0, 2}}},
+        {"empty needle", u"abc", u"", {}},
+        {"needle longer than page", u"ab", u"abc", {}},
+        {"lone high surrogate in the page",
+         std::u16string(u"a") + char16_t(0xD800) + u"b",
+         std::u16string(1, char16_t(0xD800)) + u"b",
+         {{1, 2}}},
+        {"lone surrogate needle against a pair",
+         u"x\U0001F600",
+         std::u16string(1, char16_t(0xD83D)),
+         {}},
+        {"supplementary character", u"x\U0001F600y", u"\U0001F600Y", {{1, 3}}},
+        {"no texts", u"", u"a", {}},
+    };
+    for (const Case& c : cases) {
+        const std::shared_ptr<PDFParsePage> page = pageWith(c.page, 1);
+        EXPECT_EQ(hitsIn(*page, c.needle), c.hits) << c.name;
+    }
+}
+
+TEST(PDFParsePageTest, PageWithoutTextsFindsNothing) {
+    const PDFParsePage page(std::make_shared<const PDFPageInfo>(4));
+    EXPECT_EQ(page.number(), 4u);
+    EXPECT_TRUE(page.searchWithText(u"a").empty());
+    EXPECT_FALSE(page.texts().has_value());
+    EXPECT_EQ(PDFParsePage().number(), 0u);
+}
+
+TEST(PDFParsePageTest, TextsAreGroupedIntoLines) {
+    struct Case {
+        const char* name;
+        std::vector<bool> newLine;
+        std::vector<std::size_t> lineSizes;
+    };
+    const std::vector<Case> cases = {
+        {"third flagged", {false, false, true, false}, {2, 2}},
+        {"first flagged does not open an empty line", {true, false, true}, {2, 1}},
+        {"all flagged", {true, true, true}, {1, 1, 1}},
+        {"none", {}, {0}},
+    };
+    for (const Case& c : cases) {
+        auto info = std::make_shared<const PDFPageInfo>(1);
+        std::vector<PDFTextRef> texts;
+        for (bool flag : c.newLine) {
+            texts.push_back(
+                std::make_shared<const PDFText>(info, u"x", qm::RectD(0, 0, 1, 1), flag));
+        }
+        PDFParsePage page(info);
+        page.setTexts(texts);
+        ASSERT_TRUE(page.textLines().has_value()) << c.name;
+        std::vector<std::size_t> sizes;
+        std::vector<PDFTextRef> flattened;
+        for (const PDFTextBlockRef& line : *page.textLines()) {
+            sizes.push_back(line->textArray().size());
+            flattened.insert(flattened.end(), line->textArray().begin(), line->textArray().end());
+        }
+        EXPECT_EQ(sizes, c.lineSizes) << c.name;
+        EXPECT_EQ(flattened, texts) << c.name;
+    }
+}
+
+TEST(PDFParseDocumentTest, HitsInPageOrder) {
+    PDFParseDocument document;
+    EXPECT_EQ(document.searchWithText(u"a").count(), 0);
+    EXPECT_EQ(document.searchWithText(u"a").curResult(), nullptr);
+
+    auto table = std::make_shared<PDFPageTable>();
+    document.setPageDic(table);
+    EXPECT_EQ(document.searchWithText(u"a").count(), 0);
+
+    // Filled out of order; a page whose scan failed has no texts.
+    (*table)[10] = pageWith(u"an apple", 10);
+    (*table)[2] = pageWith(u"A", 2);
+    (*table)[3] = std::make_shared<const PDFParsePage>(std::make_shared<const PDFPageInfo>(3));
+    (*table)[9] = pageWith(u"nothing", 9);
+
+    const PDFSearchResult result = document.searchWithText(u"a");
+    EXPECT_EQ(result.searchText(), u"a");
+    EXPECT_EQ(result.curResultIndex(), 0);
+    std::vector<std::pair<long long, double>> hits;
+    PDFSearchResult walk = result;
+    for (long long i = 0; i < result.count(); ++i) {
+        const PDFSearchResultItemRef item = walk.curResult();
+        ASSERT_NE(item, nullptr);
+        hits.emplace_back(item->number(), item->result()->rectInPDF().origin.x);
+        walk.next();
+    }
+    const std::vector<std::pair<long long, double>> expected = {{2, 0}, {10, 0}, {10, 30}};
+    EXPECT_EQ(hits, expected);
+
+    EXPECT_EQ(document.page(10), (*table)[10]);
+    EXPECT_EQ(document.page(4), nullptr);
+    EXPECT_EQ(document.page(-1), nullptr);
+}
+
+}  // namespace
