@@ -1,0 +1,82 @@
+// Reads where a document's links and outline entries lead: the page numbers of the page tree, the
+// named destinations, the outline, and the link annotations of a page.
+#pragma once
+
+#include <qpdf/QPDFObjGen.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "application/table_of_contents_item.h"
+#include "display/link_annotation.h"
+#include "platform/pdf_document.h"
+
+namespace pdf {
+
+class destination_builder {
+  public:
+    // Levels of the page tree, name tree or outline below this depth are left out.
+    static constexpr int max_tree_depth = 100;
+
+    // Reads the page tree, the named destinations and the outline, in that order, from the
+    // document's bytes as they stand in the file (its own parse, untouched by repairs made
+    // elsewhere). A malformed structure ends the phase that meets it and skips the later ones;
+    // what earlier phases read stays.
+    explicit destination_builder(const qm::PdfDocument& document, const std::string& password = {});
+    destination_builder(const destination_builder&) = delete;
+    destination_builder& operator=(const destination_builder&) = delete;
+
+    // The link annotations of a page of the same document, in "Annots" order; nothing when the
+    // page has no "Annots" array. Never throws.
+    std::optional<std::vector<LinkAnnotation>> annotations_for_page(QPDFObjectHandle page) const;
+
+    // The outline root; null when the outline phase never started.
+    const std::shared_ptr<TableOfContentsItem>& root() const { return m_root; }
+
+    // 1-based page of a destination (an array naming its page, or a name or string looked up
+    // among the named destinations); 0 when it does not resolve.
+    long long page_number_of_destination(QPDFObjectHandle destination) const;
+    long long find_named_destination(const std::string& name) const;
+
+  private:
+    struct obj_gen_hash {
+        std::size_t operator()(const QPDFObjGen& og) const noexcept {
+            return std::hash<long long>{}((static_cast<long long>(og.getObj()) << 16) ^
+                                          og.getGen());
+        }
+    };
+    using visited_set = std::unordered_set<QPDFObjGen, obj_gen_hash>;
+
+    void load_page_tree(QPDFObjectHandle catalog);
+    void walk_page_kids(QPDFObjectHandle node, long long& counter, visited_set& visited, int depth);
+    static bool check_node_type(QPDFObjectHandle node, const std::string& type);
+    void load_named_destinations(QPDFObjectHandle catalog);
+    void walk_name_tree(QPDFObjectHandle node, visited_set& visited, int depth);
+    void read_names_array(QPDFObjectHandle names);
+    void load_outlines(QPDFObjectHandle catalog);
+    std::vector<std::shared_ptr<TableOfContentsItem>> read_outline_items(QPDFObjectHandle node,
+                                                                         visited_set& visited,
+                                                                         int depth) const;
+    long long outline_item_destination(QPDFObjectHandle item) const;
+    std::optional<LinkAnnotation> make_link_annotation(QPDFObjectHandle annotation) const;
+    static std::optional<LinkAnnotation> make_uri_link(QPDFObjectHandle action, qm::RectD rect);
+    std::optional<LinkAnnotation> make_goto_link(QPDFObjectHandle destination,
+                                                 qm::RectD rect) const;
+
+    // Page dictionary → 1-based number, by object identity.
+    std::unordered_map<QPDFObjGen, long long, obj_gen_hash> m_page_numbers;
+    // Raw bytes of a name-tree key → its target page dictionary.
+    std::unordered_map<std::string, QPDFObjGen> m_named_destinations;
+    // The catalog's own "Dests" dictionary (older files), consulted after the name tree.
+    std::unordered_map<std::string, QPDFObjGen> m_catalog_destinations;
+    std::shared_ptr<TableOfContentsItem> m_root;
+};
+
+}  // namespace pdf
