@@ -70,7 +70,7 @@ void OperationQueue::waitUntilAllOperationsAreFinished() {
     dropCancelledLocked();
     idle_.wait(lock, [this] {
         dropCancelledLocked();
-        return waiting_.empty() && !running_;
+        return waiting_.empty() && !busy_;
     });
 }
 
@@ -122,17 +122,20 @@ void OperationQueue::workerLoop() {
         }
         running_ = std::move(best->operation);
         waiting_.erase(best);
+        busy_ = true;
         std::shared_ptr<Operation> current = running_;
         lock.unlock();
         current->run();
         lock.lock();
         running_.reset();
-        current->setState(Operation::State::Finished);
-        idle_.notify_all();
-        // The operation's last reference may go here; its destructor runs without the lock.
         lock.unlock();
+        current->setState(Operation::State::Finished);
+        // The queue's last reference goes here, before waiters are released, so
+        // that a finished operation is gone when waitUntilAllOperationsAreFinished returns.
         current.reset();
         lock.lock();
+        busy_ = false;
+        idle_.notify_all();
     }
 }
 

@@ -51,6 +51,8 @@ class OperationQueue {
     std::condition_variable idle_;
     std::vector<Entry> waiting_;
     std::shared_ptr<Operation> running_;
+    // An operation is running or being released.
+    bool busy_ = false;
     std::uint64_t nextSequence_ = 0;
     bool suspended_ = false;
     bool stopping_ = false;
