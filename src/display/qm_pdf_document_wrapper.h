@@ -23,7 +23,7 @@ class QMPDFDocumentWrapper {
   public:
     explicit QMPDFDocumentWrapper(std::shared_ptr<const qm::DataProvider> provider);
     // Cancels every queued drawing and waits for the one in progress.
-    ~QMPDFDocumentWrapper();
+    virtual ~QMPDFDocumentWrapper();
     QMPDFDocumentWrapper(const QMPDFDocumentWrapper&) = delete;
     QMPDFDocumentWrapper& operator=(const QMPDFDocumentWrapper&) = delete;
 
@@ -56,7 +56,7 @@ class QMPDFDocumentWrapper {
                                  int priority, PDFDrawingCompletionHandler complete);
     // Queues one drawing of `box` of the page at `index` (0-based) into `size` pixels. For an
     // index outside the document nothing is queued and the handle holds no operation.
-    std::shared_ptr<ActivePageHandler> requestImageAtPage(
+    virtual std::shared_ptr<ActivePageHandler> requestImageAtPage(
         long long index, qm::RectD box, qm::SizeD size, std::weak_ptr<const void> owner,
         std::shared_ptr<const std::vector<LinkAnnotation>> annotations, int priority,
         PDFDrawingCompletionHandler complete);

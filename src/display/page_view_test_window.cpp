@@ -1,0 +1,38 @@
+#include "display/page_view_test_window.h"
+
+#include <QPalette>
+#include <QVBoxLayout>
+
+#include "display/qm_pdf_document_wrapper.h"
+
+PageViewTestWindow::PageViewTestWindow(std::shared_ptr<QMPDFDocumentWrapper> wrapper,
+                                       std::shared_ptr<qm::MainThreadExecutor> executor,
+                                       qm::NotificationCenter* center, QWidget* parent)
+    : QWidget(parent), wrapper_(std::move(wrapper)) {
+    setWindowTitle(QStringLiteral("Page view"));
+    auto* layout = new QVBoxLayout(this);  // owned by the window
+    layout->setContentsMargins(0, 0, 0, 0);
+    scrollView_ = std::make_unique<qm::MagnifyingScrollView>(this);
+    host_ = std::make_unique<ImageFieldScrollHost>(scrollView_.get());
+    layout->addWidget(scrollView_.get());
+    // Pages stand out against a grey field.
+    QPalette palette = scrollView_->viewport()->palette();
+    palette.setColor(QPalette::Base, QColor(0x80, 0x80, 0x80));
+    palette.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+    scrollView_->viewport()->setPalette(palette);
+    scrollView_->viewport()->setAutoFillBackground(true);
+    pageView_ = installImageFieldView(
+        *scrollView_, std::make_unique<ImageFieldView>(nullptr, std::move(executor), center),
+        *host_);
+    resize(900, 700);
+    if (wrapper_) {
+        pageView_->loadDocument(wrapper_);
+    }
+}
+
+PageViewTestWindow::~PageViewTestWindow() {
+    if (wrapper_) {
+        wrapper_->stopAllOperations();
+    }
+    scrollView_.reset();
+}
