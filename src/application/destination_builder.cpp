@@ -48,20 +48,11 @@ QPDFObjectHandle destinationPage(QPDFObjectHandle value) {
 // Origin at the first corner, size to the second, not normalised; nothing unless four finite
 // numbers give a finite size.
 std::optional<qm::RectD> linkRect(QPDFObjectHandle array) {
-    if (!array.isArray() || array.getArrayNItems() < 4) {
+    const auto numbers = qm::fourFiniteNumbers(std::move(array));
+    if (!numbers) {
         return std::nullopt;
     }
-    double v[4];
-    for (int i = 0; i < 4; ++i) {
-        QPDFObjectHandle item = array.getArrayItem(i);
-        if (!item.isNumber()) {
-            return std::nullopt;
-        }
-        v[i] = item.getNumericValue();
-        if (!std::isfinite(v[i])) {
-            return std::nullopt;
-        }
-    }
+    const auto& v = *numbers;
     const double width = v[2] - v[0];
     const double height = v[3] - v[1];
     if (!std::isfinite(width) || !std::isfinite(height)) {

@@ -111,22 +111,34 @@ QPDFObjectHandle inheritedPageAttribute(const QPDFObjectHandle& page, const std:
     return QPDFObjectHandle::newNull();
 }
 
-std::optional<RectD> rectFromArray(QPDFObjectHandle array) {
-    if (!array.isArray() || array.getArrayNItems() != 4) {
+std::optional<std::array<double, 4>> fourFiniteNumbers(QPDFObjectHandle array) {
+    if (!array.isArray() || array.getArrayNItems() < 4) {
         return std::nullopt;
     }
-    double v[4];
+    std::array<double, 4> v{};
     for (int i = 0; i < 4; ++i) {
         QPDFObjectHandle item = array.getArrayItem(i);
         if (!item.isNumber()) {
             return std::nullopt;
         }
-        v[i] = item.getNumericValue();
-        if (!std::isfinite(v[i])) {
+        v[static_cast<std::size_t>(i)] = item.getNumericValue();
+        if (!std::isfinite(v[static_cast<std::size_t>(i)])) {
             return std::nullopt;
         }
     }
-    return RectD{v[0], v[1], v[2] - v[0], v[3] - v[1]}.standardized();
+    return v;
+}
+
+std::optional<RectD> rectFromArray(QPDFObjectHandle array) {
+    const auto v = fourFiniteNumbers(std::move(array));
+    if (!v) {
+        return std::nullopt;
+    }
+    const RectD r{(*v)[0], (*v)[1], (*v)[2] - (*v)[0], (*v)[3] - (*v)[1]};
+    if (!std::isfinite(r.size.width) || !std::isfinite(r.size.height)) {
+        return std::nullopt;
+    }
+    return r.standardized();
 }
 
 PageGeometry readPageGeometry(const QPDFObjectHandle& page) {

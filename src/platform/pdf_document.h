@@ -6,6 +6,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,7 +61,9 @@ class PdfDocument {
 
 // Reads a page's inherited attribute (walks /Parent with a visited set and a depth cap).
 QPDFObjectHandle inheritedPageAttribute(const QPDFObjectHandle& page, const std::string& key);
-// A rectangle array of four finite numbers, standardised; nothing otherwise.
+// The first four items of an array when they are finite numbers; nothing otherwise.
+std::optional<std::array<double, 4>> fourFiniteNumbers(QPDFObjectHandle array);
+// A rectangle array (at least four finite numbers), standardised; nothing otherwise.
 std::optional<RectD> rectFromArray(QPDFObjectHandle array);
 // A page's boxes and rotation, with the defaults of the PDF format for missing or broken values.
 PageGeometry readPageGeometry(const QPDFObjectHandle& page);

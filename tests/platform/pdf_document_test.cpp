@@ -51,6 +51,9 @@ TEST(PdfDocumentTest, InheritedAttributesAndBrokenValues) {
 
     EXPECT_FALSE(rectFromArray(QPDFObjectHandle::parse("[0 0 1]")).has_value());
     EXPECT_FALSE(rectFromArray(QPDFObjectHandle::parse("[0 0 1 /x]")).has_value());
+    // Each corner is finite but the width overflows.
+    const std::string huge = "17" + std::string(307, '0') + ".0";
+    EXPECT_FALSE(rectFromArray(QPDFObjectHandle::parse("[-" + huge + " 0 " + huge + " 1]")));
     EXPECT_EQ(rectFromArray(QPDFObjectHandle::parse("[10 20 0 0]")), (RectD{0, 0, 10, 20}));
 }
 
