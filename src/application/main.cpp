@@ -1,6 +1,106 @@
-#include <cstdio>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMainWindow>
 
-int main() {
-    std::puts("Quillmark PDF: the viewer's windows are not built yet; the rendering core is.");
-    return 0;
+#include <optional>
+#include <string>
+
+#include "application/main_menu.h"
+#include "application/message_box_alert_presenter.h"
+#include "application/quill_document_controller.h"
+#include "application/quillmark_application_delegate.h"
+#include "application/start_window.h"
+#include "application/strings_table.h"
+#include "application/update_checker.h"
+#include "application/utils.h"
+#include "application/version_stamp.h"
+#include "platform/resource_locator.h"
+
+#ifndef QM_UPDATE_FEED_HOST
+#define QM_UPDATE_FEED_HOST ""
+#endif
+
+namespace {
+
+std::optional<std::string> chooseDocumentFile() {
+    const QString path = QFileDialog::getOpenFileName(
+        QApplication::activeWindow(), qm::localizedString(QStringLiteral("open_dialog_title")),
+        QString(), qm::localizedString(QStringLiteral("open_dialog_filter")));
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    return QFile::encodeName(path).toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quillmark"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quillmark PDF"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(qm::kExpectedShortVersion));
+    // The start window comes back when the last document closes; quitting is explicit.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    qm::MessageBoxAlertPresenter alerts;
+    QuillDocumentController documents(alerts);
+    documents.setFileChooser(chooseDocumentFile);
+
+    qm::UpdateChecker updates(
+        QStringLiteral(QM_UPDATE_FEED_HOST), QString::fromLatin1(qm::kExpectedShortVersion),
+        [&alerts](const qm::AppcastItem& item) {
+            qm::Alert notice;
+            notice.messageText = qm::localizedString(QStringLiteral("update_available_title"));
+            notice.informativeText =
+                qm::localizedString(QStringLiteral("update_available_message"))
+                    .arg(item.versionText, QString::fromLatin1(qm::kExpectedShortVersion));
+            notice.buttons = {qm::defaultStrings().text(QStringLiteral("OK"))};
+            notice.style = qm::AlertStyle::Informational;
+            alerts.runModal(notice);
+        });
+
+    QuillmarkApplicationDelegate delegate({
+        .installedShortVersion = [] { return qm::readVersionStamp(qm::resourcesDirectory()); },
+        .isVersionSafe = Utils::isVersionSafe,
+        .alerts = &alerts,
+        .terminate = [] { QCoreApplication::exit(0); },
+        .checkSelfUpdate = [&updates] { updates.checkForUpdatesInBackground(); },
+        .initializeDocumentController =
+            [] {
+                if (QuillDocumentController* shared =
+                        QuillDocumentController::sharedDocumentController()) {
+                    shared->setInitialized(true);
+                }
+            },
+    });
+    if (delegate.applicationWillFinishLaunching() ==
+        QuillmarkApplicationDelegate::LaunchOutcome::Terminate) {
+        return 1;
+    }
+
+    // Files handed over on the command line are refused.
+    const QStringList handedOver = QCoreApplication::arguments().mid(1);
+    for (const QString& path : handedOver) {
+        delegate.applicationOpenFile(QFile::encodeName(path).toStdString());
+    }
+
+    const auto quit = [&documents] {
+        documents.closeAllDocuments();
+        QCoreApplication::quit();
+    };
+    const qm::MainMenuTargets menuTargets{documents, quit};
+    documents.setWindowMenuInstaller(
+        [menuTargets](QMainWindow& window) { qm::installMainMenu(window, menuTargets, true); });
+
+    qm::StartWindow start(quit);
+    qm::installMainMenu(start, menuTargets, false);
+    documents.setDocumentsChangedHandler(
+        [&start, &documents] { start.setVisible(documents.documents().empty()); });
+    start.show();
+
+    const int status = QApplication::exec();
+    documents.setDocumentsChangedHandler({});
+    documents.closeAllDocuments();
+    return status;
 }

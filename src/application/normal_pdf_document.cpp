@@ -1,0 +1,46 @@
+#include "application/normal_pdf_document.h"
+
+#include <utility>
+
+#include "application/error_factory.h"
+#include "application/strings_table.h"
+
+NormalPDFDocument::~NormalPDFDocument() {
+    // The window and whatever reads through the provider go first.
+    pdfWindowController_.reset();
+}
+
+std::optional<DocumentError> NormalPDFDocument::readFromPath(const std::string& path) {
+    file_.emplace(path, qm::localizedString(QStringLiteral("pdf_file_type_description")));
+    filePath_ = path;
+    fileHandle_.reset();
+
+    auto handle = qm::FileDataProvider::open(path);
+    if (!handle) {
+        return ErrorFactory::errorOfInvalidFormat();
+    }
+    // Only a probe: the document object is made again from the provider when needed.
+    const qm::PdfDocument::OpenResult probe = qm::PdfDocument::open(handle);
+    switch (probe.error) {
+        case qm::PdfDocument::OpenError::None:
+            break;
+        case qm::PdfDocument::OpenError::PasswordLocked:
+            return ErrorFactory::errorOfInvalidPDFConfiguration();
+        case qm::PdfDocument::OpenError::NotPdf:
+            return ErrorFactory::errorOfInvalidFormat();
+    }
+    fileHandle_ = std::move(handle);
+    return std::nullopt;
+}
+
+void NormalPDFDocument::makeWindowControllers(std::function<void()> onWindowClosed) {
+    if (pdfWindowController_ || !file_) {
+        return;
+    }
+    pdfWindowController_ =
+        std::make_unique<PDFWindowController>(*file_, pdfDataProvider(), std::move(onWindowClosed));
+}
+
+std::shared_ptr<const qm::DataProvider> NormalPDFDocument::pdfDataProvider() {
+    return fileHandle_;
+}

@@ -1,0 +1,39 @@
+// The viewer's PDF document: probes the file when read and keeps the one descriptor it opened,
+// through which every later read of the document goes.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "application/base_pdf_document.h"
+#include "application/document_error.h"
+#include "application/pdf_window_controller.h"
+#include "platform/data_provider.h"
+
+class NormalPDFDocument final : public BasePDFDocument {
+  public:
+    NormalPDFDocument() = default;
+    ~NormalPDFDocument() override;
+
+    // Opens the file once and checks that it is an unlocked PDF. A directory, FIFO, device or
+    // unreadable file counts as no PDF. On failure nothing stays open.
+    std::optional<DocumentError> readFromPath(const std::string& path);
+
+    // Creates the document's window; `onWindowClosed` runs when the user closes it.
+    void makeWindowControllers(std::function<void()> onWindowClosed);
+
+    std::shared_ptr<const qm::DataProvider> pdfDataProvider() override;
+
+    const std::string& filePath() const { return filePath_; }
+    PDFWindowController* windowController() const { return pdfWindowController_.get(); }
+
+  private:
+    std::string filePath_;
+    // The descriptor opened by the probe; released (and closed once no reader holds it) with the
+    // document.
+    std::shared_ptr<qm::FileDataProvider> fileHandle_;
+    // Declared last so that the window goes before the provider.
+    std::unique_ptr<PDFWindowController> pdfWindowController_;
+};

@@ -1,0 +1,29 @@
+#include "application/start_window.h"
+
+#include <QCloseEvent>
+
+#include <utility>
+
+#include "application/strings_table.h"
+
+namespace qm {
+
+StartWindow::StartWindow(std::function<void()> onClose) : onClose_(std::move(onClose)) {
+    setObjectName(QStringLiteral("StartWindow"));
+    setWindowTitle(QStringLiteral("Quillmark PDF"));
+    hint_.setTextFormat(Qt::PlainText);
+    hint_.setText(localizedString(QStringLiteral("start_window_hint")));
+    hint_.setAlignment(Qt::AlignCenter);
+    hint_.setMargin(24);
+    setCentralWidget(&hint_);
+    resize(480, 240);
+}
+
+void StartWindow::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted() && onClose_) {
+        onClose_();
+    }
+}
+
+}  // namespace qm

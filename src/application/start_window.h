@@ -1,0 +1,26 @@
+// The window shown while no document is open; it carries the menus.
+#pragma once
+
+#include <QLabel>
+#include <QMainWindow>
+
+#include <functional>
+
+class QCloseEvent;
+
+namespace qm {
+
+class StartWindow final : public QMainWindow {
+  public:
+    // `onClose` runs when the user closes the window.
+    explicit StartWindow(std::function<void()> onClose);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    QLabel hint_;  // the central widget; destroyed before the window's children are
+    std::function<void()> onClose_;
+};
+
+}  // namespace qm

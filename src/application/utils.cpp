@@ -1,0 +1,5 @@
+#include "application/utils.h"
+
+bool Utils::isVersionSafe() {
+    return true;
+}

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QInputDevice>
+#include <QMainWindow>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include "application/main_menu.h"
+#include "application/quill_document_controller.h"
+#include "isolated_settings.h"
+#include "recording_alert_presenter.h"
+#include "support/qt_application.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+class LeakCheckPause {
+  public:
+    LeakCheckPause() { __lsan_disable(); }
+    ~LeakCheckPause() { __lsan_enable(); }
+    LeakCheckPause(const LeakCheckPause&) = delete;
+    LeakCheckPause& operator=(const LeakCheckPause&) = delete;
+};
+#else
+struct LeakCheckPause {};
+#endif
+
+QAction* actionNamed(QMainWindow& window, const char* name) {
+    return window.findChild<QAction*>(QString::fromLatin1(name));
+}
+
+class MenuGatingTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        settings_.emplace();
+        controller_.setFileChooser([this]() -> std::optional<std::string> {
+            ++dialogs_;
+            return std::nullopt;
+        });
+        qm::installMainMenu(window_, {controller_, [this] { ++quits_; }}, false);
+        {
+            // The shared application outlives Qt's font caches at exit, so the fonts that
+            // showing the menus loads would be reported as leaked.
+            const LeakCheckPause pause;
+            window_.show();
+            QApplication::setActiveWindow(&window_);
+        }
+        // Active without running the event loop: nothing gets painted.
+        ASSERT_EQ(QApplication::activeWindow(), &window_);
+    }
+
+    void TearDown() override {
+        window_.close();
+        // Input events make default input devices as children of the shared application, which
+        // outlives Qt's device registry at exit; they go now and are made again when needed.
+        for (QInputDevice* device :
+             application_.findChildren<QInputDevice*>(Qt::FindDirectChildrenOnly)) {
+            std::unique_ptr<QInputDevice> owned(device);
+        }
+    }
+
+    QApplication& application_ = qm::test::ensureApplication();
+    std::optional<qm::test::IsolatedSettings> settings_;
+    qm::test::RecordingAlertPresenter alerts_;
+    QuillDocumentController controller_{alerts_};
+    QMainWindow window_;
+    int dialogs_ = 0;
+    int quits_ = 0;
+};
+
+TEST_F(MenuGatingTest, OpenAndOpenRecentWaitForInitialisation) {
+    QAction* const open = actionNamed(window_, "openDocument");
+    QAction* const recent = actionNamed(window_, "openRecent");
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(recent, nullptr);
+    EXPECT_FALSE(open->isEnabled());
+    EXPECT_FALSE(recent->isEnabled());
+
+    // Neither the shortcut, nor the action, nor a direct call opens anything yet.
+    QTest::keyClick(&window_, Qt::Key_O, Qt::ControlModifier);
+    open->trigger();
+    controller_.openDocument();
+    EXPECT_EQ(dialogs_, 0);
+
+    controller_.setInitialized(true);
+    EXPECT_TRUE(open->isEnabled());
+    EXPECT_TRUE(recent->isEnabled());
+    QTest::keyClick(&window_, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(dialogs_, 1);
+}
+
+TEST_F(MenuGatingTest, WindowsMadeAfterInitialisationStartEnabled) {
+    controller_.setInitialized(true);
+    QMainWindow later;
+    qm::installMainMenu(later, {controller_, {}}, true);
+    EXPECT_TRUE(actionNamed(later, "openDocument")->isEnabled());
+    EXPECT_TRUE(actionNamed(later, "performClose")->isEnabled());
+    // The start window has nothing to close; quitting is always possible.
+    EXPECT_FALSE(actionNamed(window_, "performClose")->isEnabled());
+    QAction* const quit = actionNamed(window_, "terminate");
+    ASSERT_NE(quit, nullptr);
+    EXPECT_TRUE(quit->isEnabled());
+    quit->trigger();
+    EXPECT_EQ(quits_, 1);
+}
+
+}  // namespace
