@@ -8,11 +8,13 @@ QM_BUILD_PACKAGES=(
   libharfbuzz-dev libfreetype-dev libbrotli-dev libpng-dev zlib1g-dev
   qt6-base-dev libgl-dev
   libicu-dev liblcms2-dev
+  libfontconfig-dev fonts-noto-cjk
 )
 
 # Running the tests.
 QM_TEST_PACKAGES=(
   libgtest-dev
+  clang libclang-rt-14-dev
 )
 
 # Installs what is missing of the given packages; does nothing when all are there.

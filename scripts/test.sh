@@ -15,3 +15,6 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
+
+# Short, bounded fuzzing of the CMap and AFM parsers (clang + libFuzzer).
+"$root/tests/fuzz/run_fuzzers.sh" "$build/fuzz" 20

@@ -1,0 +1,22 @@
+// Glyph-name rows from which the process-wide glyph-name tables are built.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace qm::glyph_tables {
+
+struct GlyphNameRow {
+    std::string_view name;
+    std::u16string_view text;
+};
+
+// The Latin character set: the glyph names of the standard, Mac Roman, Windows ANSI and PDF
+// document encodings.
+extern const std::array<GlyphNameRow, 229> kStandardRows;
+// The Mac expert character set.
+extern const std::array<GlyphNameRow, 165> kExpertRows;
+// The Zapf Dingbats glyph list without the bracket ornaments.
+extern const std::array<GlyphNameRow, 188> kZapfRows;
+
+}  // namespace qm::glyph_tables

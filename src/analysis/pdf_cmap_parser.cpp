@@ -1,0 +1,337 @@
+#include "analysis/pdf_cmap_parser.h"
+
+#include <vector>
+
+#include "analysis/pdf_cmap_cache.h"
+
+namespace qm {
+
+namespace {
+
+constexpr std::string_view kNumberChars = "1234567890abcdefABCDEF";
+
+struct Tags {
+    std::string_view beginRange;
+    std::string_view endRange;
+    std::string_view beginChar;
+    std::string_view endChar;
+};
+
+std::optional<Tags> tagsForKind(std::int32_t kind) {
+    switch (kind) {
+        case PDFCmapKindUnicode:
+            return Tags{"beginbfrange", "endbfrange", "beginbfchar", "endbfchar"};
+        case PDFCmapKindCID:
+            return Tags{"begincidrange", "endcidrange", "begincidchar", "endcidchar"};
+        default:
+            return std::nullopt;
+    }
+}
+
+bool contains(std::string_view line, std::string_view tag) {
+    return line.find(tag) != std::string_view::npos;
+}
+
+// The first `maxParts` parts of `s` cut at `sep` (fewer when `s` has fewer).
+std::vector<std::string_view> split(std::string_view s, char sep, std::size_t maxParts) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (parts.size() < maxParts) {
+        const std::size_t pos = s.find(sep, start);
+        if (pos == std::string_view::npos) {
+            parts.push_back(s.substr(start));
+            break;
+        }
+        parts.push_back(s.substr(start, pos - start));
+        start = pos + 1;
+    }
+    return parts;
+}
+
+// Cut at spaces; when that gives fewer than `needed` parts, at ">".
+std::vector<std::string_view> lineParts(std::string_view line, std::size_t needed) {
+    auto parts = split(line, ' ', needed);
+    if (parts.size() < needed) {
+        parts = split(line, '>', needed);
+    }
+    return parts;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+bool isHighSurrogate(char16_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+
+bool isLowSurrogate(char16_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+
+// `dest` advanced by `offset` in its last character: a trailing surrogate pair advances as one
+// code point; otherwise the last unit advances, wrapping at 16 bits.
+std::optional<std::u16string> advanced(const std::u16string& dest, std::uint32_t offset) {
+    std::u16string out = dest;
+    const std::size_t n = out.size();
+    if (n >= 2 && isHighSurrogate(out[n - 2]) && isLowSurrogate(out[n - 1])) {
+        const std::uint32_t cp = 0x10000 + ((std::uint32_t(out[n - 2]) - 0xD800) << 10) +
+                                 (out[n - 1] - 0xDC00u) + offset;
+        if (cp > 0x10FFFF) {
+            return std::nullopt;
+        }
+        out[n - 2] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+        out[n - 1] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        return out;
+    }
+    out[n - 1] = static_cast<char16_t>((out[n - 1] + offset) & 0xFFFF);
+    return out;
+}
+
+class Reader {
+  public:
+    Reader(std::string_view text, const Tags& tags) : _text(text), _tags(tags) {}
+
+    PDFCmapTable run() {
+        while (!isEOF()) {
+            std::string_view line = readLineOfString();
+            if (line.empty()) {
+                continue;
+            }
+            if (contains(line, _tags.beginRange) && !isEOF()) {
+                while (!contains(line, _tags.endRange)) {
+                    parseRange(line);
+                    line = readLineOfString();
+                    if (isEOF()) {
+                        break;
+                    }
+                }
+            }
+            if (contains(line, _tags.beginChar) && !isEOF()) {
+                while (!contains(line, _tags.endChar)) {
+                    parseChar(line);
+                    line = readLineOfString();
+                    if (isEOF()) {
+                        break;
+                    }
+                }
+            }
+        }
+        return std::move(_result);
+    }
+
+  private:
+    bool isEOF() const { return _curIdx >= _text.size(); }
+
+    // The next line with its terminator (LF, CR or CR LF).
+    std::string_view readLineOfString() {
+        const std::size_t start = _curIdx;
+        while (_curIdx < _text.size()) {
+            const char c = _text[_curIdx++];
+            if (c == '\n') {
+                break;
+            }
+            if (c == '\r') {
+                if (_curIdx < _text.size() && _text[_curIdx] == '\n') {
+                    ++_curIdx;
+                }
+                break;
+            }
+        }
+        return _text.substr(start, _curIdx - start);
+    }
+
+    void parseChar(std::string_view line) {
+        if (contains(line, _tags.beginChar) || contains(line, _tags.endChar)) {
+            return;
+        }
+        const auto parts = lineParts(line, 2);
+        if (parts.size() < 2) {
+            return;
+        }
+        const std::u16string source = PDFCmapParser::readCMapData(parts[0]);
+        if (source.empty()) {
+            return;
+        }
+        _result[source[0]] = PDFCmapParser::readCMapData(parts[1]);
+    }
+
+    void parseRange(std::string_view line) {
+        if (contains(line, _tags.beginRange) || contains(line, _tags.endRange)) {
+            return;
+        }
+        if (contains(line, "[")) {
+            parseRangeWithSquareBracket(line);
+        } else {
+            parseRangeNormal(line);
+        }
+    }
+
+    // Takes `count` codes from the parse's range budget; false when it is spent.
+    bool spend(std::size_t count) {
+        if (count > PDFCmapParser::kMaxRangeCodes - _rangeCodes) {
+            _rangeCodes = PDFCmapParser::kMaxRangeCodes;
+            return false;
+        }
+        _rangeCodes += count;
+        return true;
+    }
+
+    void parseRangeNormal(std::string_view line) {
+        const auto parts = lineParts(line, 3);
+        if (parts.size() < 3) {
+            return;
+        }
+        const std::u16string low = PDFCmapParser::readCMapData(parts[0]);
+        const std::u16string high = PDFCmapParser::readCMapData(parts[1]);
+        const std::u16string start = PDFCmapParser::readCMapData(parts[2]);
+        if (low.empty() || high.empty() || start.empty() || high[0] < low[0]) {
+            return;
+        }
+        const std::uint32_t lo = low[0];
+        const std::uint32_t hi = high[0];
+        if (!spend(hi - lo + 1)) {
+            return;
+        }
+        for (std::uint32_t c = lo; c <= hi; ++c) {
+            auto value = advanced(start, c - lo);
+            if (!value) {
+                break;
+            }
+            _result[static_cast<std::uint16_t>(c)] = std::move(*value);
+        }
+    }
+
+    void parseRangeWithSquareBracket(std::string_view line) {
+        const std::size_t bracket = line.find('[');
+        const auto bounds = split(line.substr(0, bracket), ' ', 2);
+        if (bounds.size() < 2) {
+            return;
+        }
+        const std::u16string low = PDFCmapParser::readCMapData(bounds[0]);
+        const std::u16string high = PDFCmapParser::readCMapData(bounds[1]);
+        if (low.empty() || high.empty() || high[0] < low[0]) {
+            return;
+        }
+        const std::uint32_t lo = low[0];
+        const std::uint32_t hi = high[0];
+        if (!spend(hi - lo + 1)) {
+            return;
+        }
+        std::string_view rest = line.substr(bracket + 1);
+        for (std::uint32_t c = lo; c <= hi; ++c) {
+            const auto token = nextArrayToken(rest);
+            if (!token) {
+                break;
+            }
+            _result[static_cast<std::uint16_t>(c)] = PDFCmapParser::readCMapData(*token);
+        }
+    }
+
+    // The next token of a destination array, white space of any kind between tokens; none at
+    // the closing bracket or the end of the line.
+    static std::optional<std::string_view> nextArrayToken(std::string_view& rest) {
+        std::size_t i = 0;
+        while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t' || rest[i] == '\r' ||
+                                   rest[i] == '\n' || rest[i] == '\f' || rest[i] == '\0')) {
+            ++i;
+        }
+        if (i >= rest.size() || rest[i] == ']') {
+            rest = {};
+            return std::nullopt;
+        }
+        const std::size_t start = i;
+        if (rest[i] == '<') {
+            const std::size_t close = rest.find('>', i);
+            i = close == std::string_view::npos ? rest.size() : close + 1;
+        } else {
+            while (i < rest.size() && rest[i] != ' ' && rest[i] != '\t' && rest[i] != '\r' &&
+                   rest[i] != '\n' && rest[i] != '<' && rest[i] != ']') {
+                ++i;
+            }
+        }
+        const std::string_view token = rest.substr(start, i - start);
+        rest = rest.substr(i);
+        return token;
+    }
+
+    std::string_view _text;
+    Tags _tags;
+    std::size_t _curIdx = 0;
+    std::size_t _rangeCodes = 0;
+    PDFCmapTable _result;
+};
+
+}  // namespace
+
+PDFCmapParser::PDFCmapParser(std::string_view cmapData, std::int32_t kind)
+    : _parseData(cmapData.size() <= kMaxInputBytes ? cmapData : std::string_view{}),
+      _kind(kind),
+      _oversized(cmapData.size() > kMaxInputBytes) {}
+
+std::u16string PDFCmapParser::readCMapData(std::string_view token) {
+    const bool isHex = token.find('<') != std::string_view::npos;
+    const std::size_t first = token.find_first_of(kNumberChars);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    std::size_t last = token.find_first_not_of(kNumberChars, first);
+    if (last == std::string_view::npos) {
+        last = token.size();
+    }
+    const std::string_view run = token.substr(first, last - first);
+    std::u16string values;
+    if (!isHex) {
+        // One decimal group: its leading digits, 0 when it starts with a letter.
+        std::uint32_t v = 0;
+        for (const char c : run) {
+            if (c < '0' || c > '9') {
+                break;
+            }
+            v = (v * 10 + static_cast<std::uint32_t>(c - '0')) & 0xFFFF;
+        }
+        values.push_back(static_cast<char16_t>(v));
+        return values;
+    }
+    for (std::size_t i = 0; i < run.size() && values.size() < kMaxDestinationUnits; i += 4) {
+        std::uint32_t v = 0;
+        for (const char c : run.substr(i, 4)) {
+            v = v * 16 + static_cast<std::uint32_t>(hexValue(c));
+        }
+        values.push_back(static_cast<char16_t>(v));
+    }
+    return values;
+}
+
+PDFCmapTable PDFCmapParser::parseText(std::string_view text, std::int32_t kind) {
+    const auto tags = tagsForKind(kind);
+    if (!tags || text.size() > kMaxInputBytes) {
+        return {};
+    }
+    return Reader(text, *tags).run();
+}
+
+bool PDFCmapParser::parse() {
+    if (_oversized) {
+        _parseResult = std::make_shared<const PDFCmapTable>();
+        return true;
+    }
+    if (auto cached = PDFCmapCache::find(_kind, _parseData)) {
+        _parseResult = std::move(cached);
+        return true;
+    }
+    auto table = std::make_shared<const PDFCmapTable>(parseText(_parseData, _kind));
+    _parseResult = PDFCmapCache::insert(_kind, _parseData, std::move(table));
+    return true;
+}
+
+}  // namespace qm

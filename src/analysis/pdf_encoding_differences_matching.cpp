@@ -1,0 +1,155 @@
+#include "analysis/pdf_encoding_differences_matching.h"
+
+#include <optional>
+
+#include "analysis/glyph_name_tables.h"
+
+namespace qm {
+
+namespace {
+
+template <std::size_t N>
+PDFEncodingDifferencesMatching::Table buildTable(
+    const std::array<glyph_tables::GlyphNameRow, N>& rows) {
+    PDFEncodingDifferencesMatching::Table table;
+    table.reserve(N);
+    for (const auto& row : rows) {
+        table.emplace(row.name, row.text);
+    }
+    return table;
+}
+
+std::optional<std::u16string_view> find(const PDFEncodingDifferencesMatching::Table& table,
+                                        std::string_view name) {
+    const auto it = table.find(name);
+    if (it == table.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+// The tables consulted for an encoding, in order.
+std::optional<std::u16string_view> lookUp(std::string_view name, std::int32_t encoding) {
+    if (auto text = find(PDFEncodingDifferencesMatching::createMathincgDictionary(), name)) {
+        return text;
+    }
+    switch (encoding) {
+        case 1:
+        case 2:
+        case 4:
+            return std::nullopt;
+        case 3:
+            return find(PDFEncodingDifferencesMatching::createMathincgDictionaryForExpert(), name);
+        default:
+            return find(PDFEncodingDifferencesMatching::createMathincgDictionaryForZapf(), name);
+    }
+}
+
+std::optional<std::uint32_t> parseHex(std::string_view digits) {
+    std::uint32_t value = 0;
+    for (const char c : digits) {
+        int d = -1;
+        if (c >= '0' && c <= '9') {
+            d = c - '0';
+        } else if (c >= 'A' && c <= 'F') {
+            d = c - 'A' + 10;
+        } else if (c >= 'a' && c <= 'f') {
+            d = c - 'a' + 10;
+        }
+        if (d < 0) {
+            return std::nullopt;
+        }
+        value = value * 16 + static_cast<std::uint32_t>(d);
+    }
+    return value;
+}
+
+bool isSurrogate(std::uint32_t v) {
+    return v >= 0xD800 && v <= 0xDFFF;
+}
+
+void appendUtf16(std::u16string& out, std::uint32_t cp) {
+    if (cp < 0x10000) {
+        out.push_back(static_cast<char16_t>(cp));
+        return;
+    }
+    cp -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+}
+
+std::u16string nameAsText(std::string_view name) {
+    std::u16string text;
+    text.reserve(name.size());
+    for (const char c : name) {
+        text.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+}  // namespace
+
+const PDFEncodingDifferencesMatching::Table&
+PDFEncodingDifferencesMatching::createMathincgDictionary() {
+    static const Table table = buildTable(glyph_tables::kStandardRows);
+    return table;
+}
+
+const PDFEncodingDifferencesMatching::Table&
+PDFEncodingDifferencesMatching::createMathincgDictionaryForExpert() {
+    static const Table table = buildTable(glyph_tables::kExpertRows);
+    return table;
+}
+
+const PDFEncodingDifferencesMatching::Table&
+PDFEncodingDifferencesMatching::createMathincgDictionaryForZapf() {
+    static const Table table = buildTable(glyph_tables::kZapfRows);
+    return table;
+}
+
+std::u16string PDFEncodingDifferencesMatching::decodeUnicodeName(std::string_view name) {
+    std::u16string text;
+    if (name.size() >= 7 && name.substr(0, 3) == "uni") {
+        // One or more groups of four hexadecimal digits, each a BMP character.
+        const std::string_view digits = name.substr(3);
+        if (digits.size() % 4 != 0) {
+            return {};
+        }
+        for (std::size_t i = 0; i < digits.size(); i += 4) {
+            const auto v = parseHex(digits.substr(i, 4));
+            if (!v || isSurrogate(*v)) {
+                return {};
+            }
+            appendUtf16(text, *v);
+        }
+        return text;
+    }
+    if (name.size() >= 5 && name.size() <= 7 && name[0] == 'u') {
+        const auto v = parseHex(name.substr(1));
+        if (!v || isSurrogate(*v) || *v > 0x10FFFF) {
+            return {};
+        }
+        appendUtf16(text, *v);
+    }
+    return text;
+}
+
+std::u16string PDFEncodingDifferencesMatching::matchingNSString(std::string_view glyphName,
+                                                                std::int32_t encoding) {
+    if (const auto text = lookUp(glyphName, encoding)) {
+        return std::u16string(*text);
+    }
+    std::string_view base = glyphName;
+    if (const auto dot = glyphName.find('.'); dot != std::string_view::npos && dot > 0) {
+        base = glyphName.substr(0, dot);
+        if (const auto text = lookUp(base, encoding)) {
+            return std::u16string(*text);
+        }
+    }
+    if (auto decoded = decodeUnicodeName(base); !decoded.empty()) {
+        return decoded;
+    }
+    return nameAsText(glyphName);
+}
+
+}  // namespace qm
