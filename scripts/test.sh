@@ -18,3 +18,5 @@ ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
 
 # Short, bounded fuzzing of the CMap and AFM parsers (clang + libFuzzer).
 "$root/tests/fuzz/run_fuzzers.sh" "$build/fuzz" 20
+# Short, bounded fuzzing of font decoding and metrics.
+"$root/tests/fuzz/run_font_fuzzer.sh" "$build/fuzz" 20

@@ -1,0 +1,79 @@
+// The analysis of one font resource of a page: its encoding, writing direction, Differences,
+// character mapping and metrics, and the decoding of its character codes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "analysis/pdf_font_encoding.h"
+#include "analysis/pdf_glyph_info.h"
+#include "analysis/pdf_value.h"
+
+namespace qm {
+
+class PDFFontInfo {
+  public:
+    // One character code taken from the front of a shown string.
+    struct DecodedCode {
+        // Bytes the code takes; at least 1 for a non-empty string, never beyond its end.
+        std::size_t length = 0;
+        // The character; '.' when the code does not decode.
+        char16_t character = u'.';
+        // The code as the metrics take it: first byte low, second byte high.
+        std::uint16_t codeWord = 0;
+        // False for an escape sequence, which selects a character set and shows nothing.
+        bool isCharacter = true;
+    };
+
+    // The character set an ISO-2022-JP string has shifted to so far.
+    enum class ShiftMode { Ascii, Roman, Jis0208, Jis0212 };
+
+    explicit PDFFontInfo(std::shared_ptr<const PDFValue> fontResource);
+    explicit PDFFontInfo(PDFValue fontResource);
+    ~PDFFontInfo();
+    PDFFontInfo(const PDFFontInfo&) = delete;
+    PDFFontInfo& operator=(const PDFFontInfo&) = delete;
+
+    // The encoding named exactly by a string value; PDFFontEncodingUnknown otherwise.
+    static std::int32_t encodingFromEncodingName(const PDFValue* name);
+
+    std::int32_t encoding() const;
+    PDFCharacterSet nsEncoding() const;
+    bool isVertical() const;
+    bool isCIDMapping() const;
+    bool needsEscapeSequenceAnalyze() const;
+    PDFGlyphInfo* glyphInfo() const { return _glyphInfo.get(); }
+
+    // Forwards the size of a Tf operator, as given, to the metrics.
+    void setFontSize(double size);
+
+    // The first UTF-16 unit of the Differences text of `code`; 0 when there is none.
+    char16_t differencesChar(std::uint16_t code) const;
+    // For the Identity encodings, the first unit of the mapping's text for the code word
+    // (first byte low); 0 otherwise or when unmapped.
+    char16_t convertCIDCharacter(std::uint16_t codeWord) const;
+    // The first unit of the bytes decoded by the font: through a simple font's ToUnicode
+    // first, then its character set; 0 for the Identity encodings and undecodable bytes.
+    char16_t convertEncodingCharacter(const std::uint8_t* bytes, std::int32_t length) const;
+    // Bytes after the first that belong to the code (escape kinds for ISO-2022-JP).
+    std::int32_t byteCountForByteString(const std::uint8_t* bytes, std::int64_t length) const;
+
+    // Takes the next character code of a shown string and decodes it.
+    DecodedCode decodeCode(std::span<const std::uint8_t> bytes) const;
+    // The same, carrying the shift state of the ISO-2022-JP encodings from code to code.
+    DecodedCode decodeCode(std::span<const std::uint8_t> bytes, ShiftMode& mode) const;
+
+    const PDFValue& fontResource() const { return *_fontResource; }
+
+  private:
+    struct Decoding;
+
+    DecodedCode decodeShifted(std::span<const std::uint8_t> bytes, ShiftMode& mode) const;
+
+    std::shared_ptr<const PDFValue> _fontResource;
+    std::shared_ptr<const Decoding> _decoding;
+    std::unique_ptr<PDFGlyphInfo> _glyphInfo;
+};
+
+}  // namespace qm

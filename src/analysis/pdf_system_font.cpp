@@ -1,0 +1,125 @@
+#include "analysis/pdf_system_font.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+namespace qm {
+
+namespace {
+
+// Characters a Japanese face must have.
+constexpr char32_t kHiraganaA = 0x3042;
+constexpr char32_t kKanjiOne = 0x4E00;
+// The advances remembered per face; beyond this they are measured each time.
+constexpr std::size_t kMaxCachedAdvances = 1u << 16;
+
+struct ConfigDestroyer {
+    void operator()(FcConfig* c) const { FcConfigDestroy(c); }
+};
+struct PatternDestroyer {
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+
+// The file and face index of a bold Japanese Gothic face; none when fontconfig knows none.
+std::optional<std::pair<std::string, int>> findJapaneseGothicBold() {
+    const std::unique_ptr<FcConfig, ConfigDestroyer> config(FcInitLoadConfigAndFonts());
+    if (!config) {
+        return std::nullopt;
+    }
+    const std::unique_ptr<FcPattern, PatternDestroyer> pattern(FcPatternCreate());
+    if (!pattern) {
+        return std::nullopt;
+    }
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, FC_WEIGHT_BOLD);
+    FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
+    FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    const std::unique_ptr<FcPattern, PatternDestroyer> match(
+        FcFontMatch(config.get(), pattern.get(), &result));
+    if (!match || result != FcResultMatch) {
+        return std::nullopt;
+    }
+    FcCharSet* charset = nullptr;
+    if (FcPatternGetCharSet(match.get(), FC_CHARSET, 0, &charset) != FcResultMatch ||
+        !FcCharSetHasChar(charset, kHiraganaA) || !FcCharSetHasChar(charset, kKanjiOne)) {
+        return std::nullopt;
+    }
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || file == nullptr) {
+        return std::nullopt;
+    }
+    int index = 0;
+    FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
+    return std::make_pair(std::string(reinterpret_cast<const char*>(file)), index);
+}
+
+}  // namespace
+
+struct PDFSystemFont::Face {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+
+    ~Face() {
+        if (face != nullptr) {
+            FT_Done_Face(face);
+        }
+        if (library != nullptr) {
+            FT_Done_FreeType(library);
+        }
+    }
+};
+
+PDFSystemFont::PDFSystemFont(std::unique_ptr<Face> face, std::string path)
+    : _face(std::move(face)), _path(std::move(path)) {}
+
+PDFSystemFont::~PDFSystemFont() = default;
+
+std::unique_ptr<PDFSystemFont> PDFSystemFont::open(const std::string& path, int index) {
+    auto face = std::make_unique<Face>();
+    if (FT_Init_FreeType(&face->library) != 0) {
+        face->library = nullptr;
+        return nullptr;
+    }
+    if (FT_New_Face(face->library, path.c_str(), index, &face->face) != 0) {
+        face->face = nullptr;
+        return nullptr;
+    }
+    if (face->face->units_per_EM == 0) {
+        return nullptr;
+    }
+    return std::unique_ptr<PDFSystemFont>(new PDFSystemFont(std::move(face), path));
+}
+
+std::shared_ptr<const PDFSystemFont> PDFSystemFont::shared() {
+    static const std::shared_ptr<const PDFSystemFont> font = []() {
+        std::shared_ptr<const PDFSystemFont> found;
+        if (const auto location = findJapaneseGothicBold()) {
+            found = open(location->first, location->second);
+        }
+        return found;
+    }();
+    return font;
+}
+
+std::optional<double> PDFSystemFont::advance(char32_t character) const {
+    const std::lock_guard lock(_mutex);
+    if (const auto it = _advances.find(character); it != _advances.end()) {
+        return it->second;
+    }
+    std::optional<double> value;
+    FT_Face face = _face->face;
+    const FT_UInt glyph = FT_Get_Char_Index(face, character);
+    if (glyph != 0 && FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0) {
+        value = static_cast<double>(face->glyph->advance.x) * 1000.0 / face->units_per_EM;
+    }
+    if (_advances.size() < kMaxCachedAdvances) {
+        _advances.emplace(character, value);
+    }
+    return value;
+}
+
+}  // namespace qm

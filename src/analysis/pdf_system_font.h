@@ -1,0 +1,45 @@
+// The system font that measures characters whose font states no width: a Japanese Gothic bold
+// face found through fontconfig and read with FreeType. Advances are looked up by Unicode value,
+// since glyph numbers differ between fonts.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace qm {
+
+class PDFSystemFont {
+  public:
+    // The name the system font goes by in the analysis.
+    static constexpr const char* kFontName = "HiraKakuPro-W6";
+
+    // The process-wide face, looked up once; null when no Japanese face is installed.
+    static std::shared_ptr<const PDFSystemFont> shared();
+
+    // A face read from `path` (face `index` of a collection); null when FreeType cannot read it.
+    static std::unique_ptr<PDFSystemFont> open(const std::string& path, int index);
+
+    ~PDFSystemFont();
+    PDFSystemFont(const PDFSystemFont&) = delete;
+    PDFSystemFont& operator=(const PDFSystemFont&) = delete;
+
+    // The horizontal advance of the character in thousandths of the em; none when the face has
+    // no glyph for it. Safe to call from several threads at once.
+    std::optional<double> advance(char32_t character) const;
+
+    const std::string& path() const { return _path; }
+
+  private:
+    struct Face;
+    PDFSystemFont(std::unique_ptr<Face> face, std::string path);
+
+    std::unique_ptr<Face> _face;
+    std::string _path;
+    mutable std::mutex _mutex;
+    mutable std::unordered_map<char32_t, std::optional<double>> _advances;
+};
+
+}  // namespace qm

@@ -1,0 +1,284 @@
+#include "analysis/pdf_font_info.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/pdf_glyph_info.h"
+
+namespace qm {
+namespace {
+
+PDFValue descriptor() {
+    return PDFDictionary{{"Type", "FontDescriptor"}, {"FontName", "X"}};
+}
+
+PDFValue simpleFont(PDFValue encoding) {
+    PDFDictionary font{{"Type", "Font"}, {"Subtype", "TrueType"}, {"BaseFont", "X"}};
+    if (!encoding.isNull()) {
+        font.emplace("Encoding", std::move(encoding));
+    }
+    return font;
+}
+
+PDFValue compositeFont(std::string encoding, PDFDictionary descendantExtras = {},
+                       PDFDictionary fontExtras = {}) {
+    PDFDictionary descendant{
+        {"Type", "Font"},
+        {"Subtype", "CIDFontType0"},
+        {"BaseFont", "Y"},
+        {"FontDescriptor", descriptor()},
+        {"CIDSystemInfo",
+         PDFDictionary{{"Registry", "Adobe"}, {"Ordering", "Japan1"}, {"Supplement", 6}}}};
+    descendantExtras.merge(descendant);
+    PDFDictionary font{{"Type", "Font"},
+                       {"Subtype", "Type0"},
+                       {"BaseFont", "Y"},
+                       {"Encoding", std::move(encoding)},
+                       {"DescendantFonts", PDFArray{std::move(descendantExtras)}}};
+    fontExtras.merge(font);
+    return fontExtras;
+}
+
+PDFValue stream(std::string bytes) {
+    return PDFStreamBytes{std::move(bytes)};
+}
+
+std::vector<std::uint8_t> bytesOf(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+struct Decoded {
+    std::u16string text;
+    std::vector<std::uint16_t> codeWords;
+};
+
+// Decodes a whole shown string code by code, as the show-string decoding does.
+Decoded decodeAll(const PDFFontInfo& font, const std::vector<std::uint8_t>& bytes) {
+    Decoded out;
+    PDFFontInfo::ShiftMode mode = PDFFontInfo::ShiftMode::Ascii;
+    std::size_t p = 0;
+    while (p < bytes.size()) {
+        const auto code = font.decodeCode(std::span(bytes).subspan(p), mode);
+        EXPECT_GE(code.length, 1u);
+        EXPECT_LE(p + code.length, bytes.size());
+        if (code.isCharacter) {
+            out.text.push_back(code.character);
+            out.codeWords.push_back(code.codeWord);
+        }
+        p += code.length;
+    }
+    return out;
+}
+
+const std::string kToUnicode =
+    "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+    "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n"
+    "2 beginbfchar\n<0102> <3042>\n<0003> <0041>\nendbfchar\n"
+    "endcmap\nend\nend\n";
+
+TEST(PDFFontInfoTest, DecodesEveryCharacterSet) {
+    struct Row {
+        const char* what;
+        PDFValue font;
+        std::string bytes;
+        std::u16string text;
+        std::vector<std::uint16_t> codeWords;
+    };
+    const std::vector<Row> rows = {
+        {"winansi", simpleFont("WinAnsiEncoding"), "A\xE9", u"A\u00E9", {0x41, 0xE9}},
+        {"winansi euro", simpleFont("WinAnsiEncoding"), "\x80", u"\u20AC", {0x80}},
+        {"macroman", simpleFont("MacRomanEncoding"), "\x8E", u"\u00E9", {0x8E}},
+        {"pdfdoc", simpleFont("PDFDocEncoding"), "\x84", u"\u2014", {0x84}},
+        {"standard",
+         simpleFont("StandardEncoding"),
+         "it\x27s",
+         u"it\u2019s",
+         {0x69, 0x74, 0x27, 0x73}},
+        {"no encoding keeps ascii only", simpleFont(PDFValue()), "a\xE9", u"a.", {0x61, 0xE9}},
+        {"cp932",
+         compositeFont("90ms-RKSJ-H"),
+         "\x82\xA0\x5C"
+         "A",
+         u"\u3042\\A",
+         {0xA082, 0x5C, 0x41}},
+        {"cp932 lead at the end", compositeFont("90msp-RKSJ-V"), "A\x82", u"A.", {0x41, 0x82}},
+        {"euc",
+         compositeFont("EUC-H"),
+         "\xA4\xA2"
+         "B",
+         u"\u3042B",
+         {0xA2A4, 0x42}},
+        {"euc three bytes",
+         compositeFont("EUC-V"),
+         "\x8F\xB0\xA1"
+         "C",
+         u"\u4E02C",
+         {0x8F, 0x43}},
+        {"euc three-byte lead cut short", compositeFont("EUC-H"), "\x8F\xB0", u".", {0x8F}},
+        {"utf-16be",
+         compositeFont("UniJIS-UCS2-H"),
+         std::string("\x30\x42\x00\x41", 4),
+         u"\u3042A",
+         {0x4230, 0x4100}},
+        {"utf-16be odd end",
+         compositeFont("UniJIS-UTF16-V"),
+         "\x30\x42\x30",
+         u"\u3042.",
+         {0x4230, 0x30}},
+        {"iso-2022-jp",
+         compositeFont("H"),
+         "\x1B$B\x24\x22\x1B(BA\x1B(J\x5C",
+         u"\u3042A\u00A5",
+         {0x2224, 0x41, 0x5C}},
+        {"identity with tounicode",
+         compositeFont("Identity-H", {}, {{"ToUnicode", stream(kToUnicode)}}),
+         std::string("\x01\x02\x00\x03\x00\x04", 6),
+         u"\u3042A.",
+         {0x0201, 0x0300, 0x0400}},
+        {"identity through the bundled cmap",
+         compositeFont("Identity-V"),
+         std::string("\x02\x0E\x00\x22", 4),
+         u"\u3042A",
+         {0x0E02, 0x2200}},
+        {"identity odd end",
+         compositeFont("Identity-H", {}, {{"ToUnicode", stream(kToUnicode)}}),
+         std::string("\x01\x02\x01", 3),
+         u"\u3042.",
+         {0x0201, 0x01}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const PDFFontInfo font(row.font);
+        const auto decoded = decodeAll(font, bytesOf(row.bytes));
+        EXPECT_EQ(decoded.text, row.text);
+        EXPECT_EQ(decoded.codeWords, row.codeWords);
+    }
+}
+
+TEST(PDFFontInfoTest, IdentityWithoutAnyMappingShowsDots) {
+    PDFDictionary font;
+    font = {{"Subtype", "Type0"},
+            {"Encoding", "Identity-H"},
+            {"DescendantFonts",
+             PDFArray{PDFDictionary{{"CIDSystemInfo", PDFDictionary{{"Registry", "Adobe"},
+                                                                    {"Ordering", "No.Such"}}}}}}};
+    const PDFFontInfo info{PDFValue(font)};
+    EXPECT_EQ(info.convertCIDCharacter(0x2200), 0);
+    const auto decoded = decodeAll(info, bytesOf(std::string("\x00\x22", 2)));
+    EXPECT_EQ(decoded.text, u".");
+}
+
+TEST(PDFFontInfoTest, CIDAndEncodingConversionsStayInTheirOwnClass) {
+    const PDFFontInfo winAnsi(simpleFont("WinAnsiEncoding"));
+    EXPECT_EQ(winAnsi.convertCIDCharacter(0x4100), 0);
+    const std::uint8_t a = 'A';
+    EXPECT_EQ(winAnsi.convertEncodingCharacter(&a, 1), u'A');
+
+    const PDFFontInfo identity(
+        compositeFont("Identity-H", {}, {{"ToUnicode", stream(kToUnicode)}}));
+    EXPECT_EQ(identity.convertEncodingCharacter(&a, 1), 0);
+    // The code word carries the first byte low: bytes 01 02 are CID 0x0102.
+    EXPECT_EQ(identity.convertCIDCharacter(0x0201), u'\u3042');
+    EXPECT_EQ(identity.convertCIDCharacter(0x0102), 0);
+}
+
+TEST(PDFFontInfoTest, DifferencesMapNamesToCharacters) {
+    const PDFValue encoding =
+        PDFDictionary{{"BaseEncoding", "WinAnsiEncoding"},
+                      {"Differences", PDFArray{"space", 65, "A", "B", 70, "C", 128, "uni3042",
+                                               "zzfoo", "AE", PDFArray{}, "Eacute", 65, "Z"}}};
+    const PDFFontInfo font(simpleFont(encoding));
+    EXPECT_EQ(font.encoding(), PDFFontEncodingWinAnsi);
+    struct Row {
+        std::uint16_t code;
+        char16_t expected;
+    };
+    const Row rows[] = {
+        {0, u' '},   // names before the first number start at code 0
+        {65, u'Z'},  // a later name for a code replaces the earlier one
+        {66, u'B'},       {67, 0},  {70, u'C'}, {128, u'\u3042'},  // uniXXXX names
+        {129, u'z'},                 // an unknown name stands for itself
+        {130, u'\u00C6'}, {131, 0},  // a non-name element takes up a code
+        {132, u'\u00C9'},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code);
+        EXPECT_EQ(static_cast<int>(font.differencesChar(row.code)), static_cast<int>(row.expected));
+    }
+    // Codes without a Differences entry fall back to the base encoding.
+    const auto decoded = decodeAll(font, bytesOf("\x41\x43\x80\x81\xE9"));
+    EXPECT_EQ(decoded.text, u"ZC\u3042z\u00E9");
+}
+
+TEST(PDFFontInfoTest, EncodingDictionaryWithoutBaseEncodingStillAppliesDifferences) {
+    const PDFFontInfo font(simpleFont(PDFDictionary{{"Differences", PDFArray{97, "eacute"}}}));
+    EXPECT_EQ(font.encoding(), PDFFontEncodingUnknown);
+    EXPECT_EQ(decodeAll(font, bytesOf("ab")).text, u"\u00E9b");
+}
+
+TEST(PDFFontInfoTest, EncodingValuesOfOtherKindsGiveUnknown) {
+    const PDFValue values[] = {PDFValue(), PDFValue(12), PDFValue(stream("/CIDInit")),
+                               PDFValue(PDFArray{"WinAnsiEncoding"})};
+    for (const auto& value : values) {
+        EXPECT_EQ(PDFFontInfo::encodingFromEncodingName(&value), PDFFontEncodingUnknown);
+        const PDFFontInfo font(simpleFont(value));
+        EXPECT_EQ(font.encoding(), PDFFontEncodingUnknown);
+    }
+    EXPECT_EQ(PDFFontInfo::encodingFromEncodingName(nullptr), PDFFontEncodingUnknown);
+}
+
+TEST(PDFFontInfoTest, SimpleFontToUnicodeDecidesBeforeTheEncoding) {
+    const std::string cmap =
+        "1 beginbfchar\n<41> <00DF>\nendbfchar\n1 beginbfrange\n<61> <62> <0066>\nendbfrange\n";
+    PDFDictionary font = *simpleFont(PDFDictionary{{"BaseEncoding", "WinAnsiEncoding"},
+                                                   {"Differences", PDFArray{66, "C", 97, "Q"}}})
+                              .dictionary();
+    font.emplace("ToUnicode", stream(cmap));
+    const PDFFontInfo info{PDFValue(font)};
+    EXPECT_EQ(decodeAll(info, bytesOf("ABab\xE9")).text,
+              u"\u00DF"
+              "Cfg\u00E9");
+    const std::uint8_t a = 'A';
+    EXPECT_EQ(info.convertEncodingCharacter(&a, 1), u'\u00DF');
+}
+
+TEST(PDFFontInfoTest, OrientationAndCIDFlagReachTheMetrics) {
+    struct Row {
+        const char* encoding;
+        bool vertical;
+        bool cid;
+    };
+    const Row rows[] = {{"90msp-RKSJ-V", true, false},
+                        {"90ms-RKSJ-V", true, false},
+                        {"Identity-V", true, true},
+                        {"Identity-H", false, true},
+                        {"EUC-H", false, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.encoding);
+        const PDFFontInfo font(compositeFont(row.encoding));
+        EXPECT_EQ(font.isVertical(), row.vertical);
+        EXPECT_EQ(font.isCIDMapping(), row.cid);
+        ASSERT_NE(font.glyphInfo(), nullptr);
+        EXPECT_EQ(font.glyphInfo()->isVertical(), row.vertical);
+        EXPECT_EQ(font.glyphInfo()->isCIDFont(), row.cid);
+    }
+}
+
+TEST(PDFFontInfoTest, FontSizeIsKeptAsGiven) {
+    PDFFontInfo font(simpleFont("WinAnsiEncoding"));
+    font.setFontSize(9.96);  // no descriptor, no standard name: no metrics, nothing to forward
+    EXPECT_EQ(font.glyphInfo(), nullptr);
+
+    PDFFontInfo helvetica(
+        PDFDictionary{{"BaseFont", "Helvetica"}, {"Encoding", "WinAnsiEncoding"}});
+    ASSERT_NE(helvetica.glyphInfo(), nullptr);
+    helvetica.setFontSize(0.5);
+    EXPECT_DOUBLE_EQ(helvetica.glyphInfo()->width('A'), 667 / 1000.0 * 0.5);
+    helvetica.setFontSize(9.96);
+    EXPECT_DOUBLE_EQ(helvetica.glyphInfo()->width('A'), 667 / 1000.0 * 9.96);
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the font decoding fuzz target with clang and libFuzzer and runs it for a short, bounded
+# time. Usage: run_font_fuzzer.sh <build folder> [seconds]
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+out="${1:?build folder}"
+seconds="${2:-20}"
+mkdir -p "$out"
+
+sources=(
+  src/analysis/pdf_font_info.cpp src/analysis/pdf_font_encoding.cpp
+  src/analysis/pdf_character_sets.cpp src/analysis/pdf_differences.cpp src/analysis/pdf_value.cpp
+  src/analysis/pdf_glyph_info.cpp src/analysis/pdf_embedded_glyph_info.cpp
+  src/analysis/pdf_afm_glyph_info.cpp src/analysis/pdf_glyph_info_factory.cpp
+  src/analysis/pdf_system_font.cpp
+  src/analysis/pdf_cmap_parser.cpp src/analysis/pdf_cmap_cache.cpp
+  src/analysis/pdf_bundled_cmap.cpp src/analysis/pdf_encoding_differences_matching.cpp
+  src/analysis/glyph_name_tables.cpp src/analysis/pdf_afm_parser.cpp
+  src/analysis/pdf_afm_font_metric.cpp src/platform/resource_locator.cpp
+)
+# A helper file the bundled-CMap reader uses, when present.
+if [ -f "$root/src/analysis/bundled_resource_file.cpp" ]; then
+  sources+=(src/analysis/bundled_resource_file.cpp)
+fi
+
+clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  -I "$root/src" -DQM_SOURCE_RESOURCES_DIR="\"$root/resources\"" \
+  $(pkg-config --cflags icu-uc fontconfig freetype2) \
+  -o "$out/font_decoding_fuzzer" "$root/tests/fuzz/font_decoding_fuzzer.cpp" \
+  "${sources[@]/#/$root/}" $(pkg-config --libs icu-uc fontconfig freetype2)
+
+corpus="$out/font_corpus"
+mkdir -p "$corpus"
+# One seed per encoding class: Latin, Shift_JIS, EUC-JP, ISO-2022-JP, UTF-16, Identity.
+printf '\x01\x00\x10\x20\x30\x40\x20\x30\x01\x02Caf\xe9' > "$corpus/winansi"
+printf '\x08\x08\x10\x20\x30\x40\x20\x30\x01\x02\x82\xa0\x5cA' > "$corpus/sjis"
+printf '\x0f\x08\x10\x20\x30\x40\x20\x30\x01\x02\xa4\xa2\x8f\xb0\xa1\x8e\xb6' > "$corpus/euc"
+printf '\x13\x08\x10\x20\x30\x40\x20\x30\x01\x02\x1b$B\x24\x22\x1b(BA\x1b(J\x5c' > "$corpus/iso"
+printf '\x15\x0c\x10\x20\x30\x40\x20\x30\x01\x02\x30\x42\xd8\x3d\xde\x00' > "$corpus/utf16"
+printf '\x05\x09\x10\x20\x30\x40\x20\x30\x01\x02\x01\x02\x00\x22\x01' > "$corpus/identity"
+printf '\x1c\x22\x10\x20\x30\x40\x20\x30\x01\x02ABC\xe9' > "$corpus/standard_afm"
+
+echo "Fuzzing font_decoding_fuzzer for ${seconds}s"
+(cd "$out" && ./font_decoding_fuzzer -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+  -rss_limit_mb=2048 -print_final_stats=1 "$corpus")
