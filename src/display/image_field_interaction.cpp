@@ -1,0 +1,479 @@
+#include "display/image_field_interaction.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+#include "display/link_policy.h"
+#include "display/page_navigation.h"
+#include "display/zoom_fit.h"
+
+namespace {
+
+void openThroughSystem(const QUrl& url) {
+    QDesktopServices::openUrl(url);
+}
+
+}  // namespace
+
+ImageFieldInteraction::ImageFieldInteraction(ImageFieldView& view,
+                                             qm::MagnifyingScrollView& scrollView,
+                                             qm::NotificationCenter* center, AddressOpener opener)
+    : view_(&view),
+      scrollView_(&scrollView),
+      center_(center ? center : &qm::NotificationCenter::defaultCenter()),
+      opener_(opener ? std::move(opener) : AddressOpener(openThroughSystem)) {
+    view.installEventFilter(this);
+    view.setMouseTracking(true);
+    syncFocusPolicy();
+
+    connect(&scrollView, &qm::MagnifyingScrollView::frameChanged, this, [this] {
+        if (view_ && view_->pdfWrapper() && view_->fitToWindow()) {
+            magnifyToFit();
+        }
+    });
+    connect(&scrollView, &qm::MagnifyingScrollView::boundsChanged, this, [this] {
+        if (view_ && view_->pdfWrapper() && view_->layoutMode() == ImageFieldLayoutModeContinuous &&
+            !view_->magnifing()) {
+            checkCurrentPage();
+        }
+    });
+    connect(&scrollView, &qm::MagnifyingScrollView::liveMagnifyStarted, this, [this] {
+        if (view_) {
+            view_->setFitToWindow(false);
+            syncScroller();
+        }
+    });
+    connect(&scrollView, &qm::MagnifyingScrollView::liveMagnifyEnded, this, [this] {
+        if (view_ && view_->layoutMode() == ImageFieldLayoutModeContinuous) {
+            checkCurrentPage();
+        }
+    });
+    connect(&scrollView, &qm::MagnifyingScrollView::liveResizeEnded, this, [this] {
+        if (view_ && view_->fitToWindow()) {
+            view_->setNeedsForceUpdate(true);
+            view_->update();
+        }
+    });
+}
+
+ImageFieldInteraction::~ImageFieldInteraction() = default;
+
+// Navigation.
+
+qm::SpreadShape ImageFieldInteraction::shape() const {
+    const pdf::pdf_field_layout* layout = view_ ? view_->layout() : nullptr;
+    if (!layout || !view_->pdfWrapper()) {
+        return {};
+    }
+    return {static_cast<long long>(layout->pages.size()), layout->two_page, layout->has_cover};
+}
+
+qm::NavigationState ImageFieldInteraction::navigationState() const {
+    qm::NavigationState state;
+    if (!view_) {
+        return state;
+    }
+    state.continuous = view_->layoutMode() == ImageFieldLayoutModeContinuous;
+    state.fitToWindow = view_->fitToWindow();
+    state.currentPage = view_->currentPage();
+    state.shape = shape();
+    if (view_->host()) {
+        state.visible = view_->host()->visibleRect();
+    }
+    state.field = {0, 0, view_->frameSize().width, view_->frameSize().height};
+    return state;
+}
+
+void ImageFieldInteraction::apply(const qm::NavigationAction& action) {
+    switch (action.kind) {
+        case qm::NavigationAction::Kind::None:
+            return;
+        case qm::NavigationAction::Kind::ScrollBy:
+            scrollViewBy(action.delta);
+            return;
+        case qm::NavigationAction::Kind::ShowPage:
+            if (view_ && view_->layoutMode() == ImageFieldLayoutModeContinuous) {
+                showPage(action.page);
+            } else {
+                showPageAt(action.page, action.toTop);
+            }
+            return;
+    }
+}
+
+void ImageFieldInteraction::showPage(long long page) {
+    if (!view_) {
+        return;
+    }
+    const std::optional<long long> target = qm::pageToShow(page, view_->currentPage(), shape());
+    if (!target) {
+        return;
+    }
+    if (view_->layoutMode() != ImageFieldLayoutModeContinuous) {
+        showPageAt(*target, true);
+    } else {
+        scrollToTopOf(*target);
+    }
+}
+
+void ImageFieldInteraction::moveToNextPage() {
+    const qm::NavigationState state = navigationState();
+    if (state.continuous) {
+        scrollToTopOf(qm::nextPageOf(state.currentPage, state.shape));
+    } else if (qm::canMoveToNextPage(state.currentPage, state.shape)) {
+        showPageAt(qm::nextPageOf(state.currentPage, state.shape), true);
+    }
+}
+
+void ImageFieldInteraction::moveToPreviousPage() {
+    const qm::NavigationState state = navigationState();
+    if (state.continuous) {
+        scrollToTopOf(qm::previousPageOf(state.currentPage, state.shape));
+    } else if (qm::canMoveToPreviousPage(state.currentPage, state.shape)) {
+        showPageAt(qm::previousPageOf(state.currentPage, state.shape), true);
+    }
+}
+
+void ImageFieldInteraction::scrollToTopOf(long long page) {
+    if (!view_ || !view_->layout() || page < 0 || page >= shape().count) {
+        return;
+    }
+    const qm::RectD frame =
+        pdf::frame_at_scale(view_->layout()->pages[static_cast<std::size_t>(page)], 1.0);
+    const qm::RectD visible = view_->host() ? view_->host()->visibleRect() : qm::RectD{};
+    scrollViewBy({0, frame.minY() - visible.minY()});
+}
+
+unsigned long long ImageFieldInteraction::currentPDFPage() const {
+    return view_ ? static_cast<unsigned long long>(view_->currentPage() + 1) : 0;
+}
+
+void ImageFieldInteraction::showPageAt(long long page, bool toTop) {
+    if (!view_ || !scrollView_ || page < 0 || page >= shape().count) {
+        return;
+    }
+    view_->moveToPage(page);
+    const qm::RectD bounds = scrollView_->clipBounds();
+    const double y = toTop ? 0.0 : view_->frameSize().height - bounds.height();
+    const qm::RectD constrained =
+        scrollView_->constrainBoundsRect({bounds.minX(), y, bounds.width(), bounds.height()});
+    // The horizontal position is the one the re-layout left.
+    scrollView_->scrollToPoint(constrained.origin);
+}
+
+void ImageFieldInteraction::scrollViewBy(qm::PointD delta) {
+    if (!view_ || !view_->host()) {
+        return;
+    }
+    const qm::RectD visible = view_->host()->visibleRect();
+    view_->host()->scrollToPoint({visible.minX() + delta.x, visible.minY() + delta.y});
+}
+
+void ImageFieldInteraction::checkCurrentPage() {
+    if (!view_ || !view_->layout() || !view_->host()) {
+        return;
+    }
+    const qm::RectD visible = view_->host()->visibleRect();
+    const std::optional<long long> page = qm::pageNearestToCenter(
+        {visible.midX(), visible.midY()}, view_->layout()->pages, view_->visibleRange(), shape());
+    if (!page || *page == view_->currentPage()) {
+        return;
+    }
+    view_->setCurrentPage(*page);
+    center_->post(kImageFieldViewCurrentPageDidChange, view_.data(), {{"page", *page}});
+}
+
+bool ImageFieldInteraction::acceptsFirstResponder() const {
+    return view_ && view_->pdfWrapper() != nullptr;
+}
+
+void ImageFieldInteraction::syncFocusPolicy() {
+    if (view_) {
+        view_->setFocusPolicy(acceptsFirstResponder() ? Qt::StrongFocus : Qt::NoFocus);
+    }
+}
+
+// Zoom.
+
+void ImageFieldInteraction::beginMagnification(double magnification) {
+    if (!view_ || !scrollView_) {
+        return;
+    }
+    const std::optional<double> kept = qm::keptMagnification(magnification);
+    if (!kept) {
+        return;
+    }
+    view_->setMagnifing(true);
+    const qm::RectD visible = view_->host() ? view_->host()->visibleRect() : qm::RectD{};
+    const QPointer<ImageFieldInteraction> self(this);
+    scrollView_->animateMagnification(*kept, {visible.midX(), visible.midY()}, [self] {
+        if (self) {
+            self->magnificationDidEnd();
+        }
+    });
+}
+
+void ImageFieldInteraction::magnificationDidEnd() {
+    if (!view_) {
+        return;
+    }
+    view_->setMagnifing(false);
+    // Refreshes the visible range in continuous mode and asks for images at the new size.
+    view_->magnificationDidEnd();
+    if (view_->layoutMode() == ImageFieldLayoutModeContinuous) {
+        checkCurrentPage();
+    }
+}
+
+double ImageFieldInteraction::calculateScrollViewMagnificationToFit() const {
+    if (!view_ || !scrollView_) {
+        return 0;
+    }
+    return qm::fitMagnification(false, view_->frameSize(), scrollView_->clipFrameSize())
+        .value_or(0);
+}
+
+double ImageFieldInteraction::magnifyToFit() {
+    if (!view_ || !scrollView_) {
+        return 0;
+    }
+    const bool continuous = view_->layoutMode() == ImageFieldLayoutModeContinuous;
+    const std::optional<double> fit =
+        qm::fitMagnification(continuous, view_->frameSize(), scrollView_->clipFrameSize());
+    if (!fit) {
+        // Nothing to fit: the magnification stays.
+        return scrollView_->magnification();
+    }
+    if (!continuous) {
+        scrollView_->magnifyToFitRect({0, 0, view_->frameSize().width, view_->frameSize().height});
+    } else {
+        const qm::RectD visible = view_->host() ? view_->host()->visibleRect() : qm::RectD{};
+        scrollView_->setMagnification(*fit, {visible.minX(), visible.maxY()});
+        view_->update();
+    }
+    return scrollView_->magnification();
+}
+
+void ImageFieldInteraction::syncScroller() {
+    if (!view_ || !scrollView_) {
+        return;
+    }
+    const qm::ScrollerPolicy policy = qm::scrollersFor(
+        view_->fitToWindow(), view_->layoutMode() == ImageFieldLayoutModeContinuous);
+    scrollView_->setHasHorizontalScroller(policy.horizontal);
+    scrollView_->setHasVerticalScroller(policy.vertical);
+}
+
+// Pointer modes and links.
+
+void ImageFieldInteraction::setDragMode(bool on) {
+    if (dragMode_ == on) {
+        return;
+    }
+    dragMode_ = on;
+    dragging_ = false;
+    pointingHand_ = false;
+    if (scrollView_) {
+        scrollView_->setDocumentCursor(on ? std::optional<QCursor>(Qt::OpenHandCursor)
+                                          : std::nullopt);
+    }
+}
+
+bool ImageFieldInteraction::canDragMove() const {
+    return scrollView_ &&
+           (scrollView_->hasHorizontalScroller() || scrollView_->hasVerticalScroller());
+}
+
+void ImageFieldInteraction::handleLink(const LinkAnnotation& link) {
+    const qm::LinkTarget target = qm::linkTarget(link);
+    switch (target.kind) {
+        case qm::LinkTarget::Kind::OpenAddress: {
+            const QUrl url(QString::fromStdString(target.address), QUrl::StrictMode);
+            if (url.isValid()) {
+                opener_(url);
+            }
+            return;
+        }
+        case qm::LinkTarget::Kind::ShowPage:
+            showPage(target.page);
+            return;
+        case qm::LinkTarget::Kind::None:
+            return;
+    }
+}
+
+std::vector<qm::PageLinks> ImageFieldInteraction::shownPageLinks() const {
+    std::vector<qm::PageLinks> pages;
+    if (!view_ || !view_->layout()) {
+        return pages;
+    }
+    const auto& records = view_->layout()->pages;
+    // In paint order, so that the last one is on top.
+    for (const auto& layer : view_->pageLayers()) {
+        for (const auto& [page, handle] : view_->showingPages()) {
+            if (handle->layer.lock() != layer || page < 0 ||
+                static_cast<std::size_t>(page) >= records.size()) {
+                continue;
+            }
+            pages.push_back(
+                {layer->geometry(), records[static_cast<std::size_t>(page)].box, handle->annots});
+        }
+    }
+    return pages;
+}
+
+std::optional<LinkAnnotation> ImageFieldInteraction::linkAtPoint(qm::PointD viewPoint) const {
+    return qm::linkAt(viewPoint, shownPageLinks());
+}
+
+qm::PointD ImageFieldInteraction::toView(QPointF widgetPoint) const {
+    if (!view_ || !view_->host()) {
+        return {widgetPoint.x(), widgetPoint.y()};
+    }
+    bool invertible = false;
+    const QTransform toView = view_->host()->viewToWidget().inverted(&invertible);
+    if (!invertible) {
+        return {widgetPoint.x(), widgetPoint.y()};
+    }
+    const QPointF p = toView.map(widgetPoint);
+    return {p.x(), p.y()};
+}
+
+void ImageFieldInteraction::updateLinkCursor(qm::PointD viewPoint) {
+    if (!view_ || dragMode_) {
+        return;
+    }
+    const bool overLink = linkAtPoint(viewPoint).has_value();
+    if (overLink == pointingHand_) {
+        return;
+    }
+    pointingHand_ = overLink;
+    if (overLink) {
+        view_->setCursor(Qt::PointingHandCursor);
+    } else if (scrollView_ && scrollView_->documentCursor()) {
+        view_->setCursor(*scrollView_->documentCursor());
+    } else {
+        view_->unsetCursor();
+    }
+}
+
+// Events.
+
+bool ImageFieldInteraction::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != view_.data()) {
+        return QObject::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+        case QEvent::KeyPress:
+            return keyPressed(static_cast<QKeyEvent*>(event));
+        case QEvent::Wheel:
+            return wheelTurned(static_cast<QWheelEvent*>(event));
+        case QEvent::MouseButtonPress:
+            return mousePressed(static_cast<QMouseEvent*>(event));
+        case QEvent::MouseMove:
+            return mouseMoved(static_cast<QMouseEvent*>(event));
+        case QEvent::MouseButtonRelease:
+            return mouseReleased(static_cast<QMouseEvent*>(event));
+        default:
+            return false;
+    }
+}
+
+bool ImageFieldInteraction::keyPressed(QKeyEvent* event) {
+    if (!acceptsFirstResponder()) {
+        return false;
+    }
+    const std::optional<qm::NavigationKey> key = qm::navigationKeyFor(event->key());
+    if (!key) {
+        // Other keys go on up the chain.
+        return false;
+    }
+    apply(qm::keyAction(*key, navigationState()));
+    event->accept();
+    return true;
+}
+
+bool ImageFieldInteraction::wheelTurned(QWheelEvent* event) {
+    if (!scrollView_ || !acceptsFirstResponder() || (event->modifiers() & Qt::ControlModifier)) {
+        event->ignore();
+        return false;
+    }
+    const double delta = qm::wheelLines({static_cast<double>(event->pixelDelta().x()),
+                                         static_cast<double>(event->pixelDelta().y())},
+                                        {static_cast<double>(event->angleDelta().x()),
+                                         static_cast<double>(event->angleDelta().y())},
+                                        QApplication::wheelScrollLines());
+    const std::optional<qm::NavigationAction> action =
+        qm::wheelAction(delta, scrollView_->hasVerticalScroller(), navigationState());
+    if (!action) {
+        // The scroll view scrolls as usual.
+        event->ignore();
+        return false;
+    }
+    apply(*action);
+    event->accept();
+    return true;
+}
+
+bool ImageFieldInteraction::mousePressed(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return false;
+    }
+    syncFocusPolicy();
+    if (acceptsFirstResponder()) {
+        view_->setFocus(Qt::MouseFocusReason);
+    }
+    if (dragMode_) {
+        if (!canDragMove() || !scrollView_) {
+            return true;
+        }
+        dragging_ = true;
+        clipBase_ = scrollView_->clipBounds().origin;
+        dragStartPoint_ = event->globalPosition();
+        scrollView_->setDocumentCursor(QCursor(Qt::ClosedHandCursor));
+        return true;
+    }
+    if (const std::optional<LinkAnnotation> link = linkAtPoint(toView(event->position()))) {
+        handleLink(*link);
+        return true;
+    }
+    return false;
+}
+
+bool ImageFieldInteraction::mouseMoved(QMouseEvent* event) {
+    if (!dragging_) {
+        updateLinkCursor(toView(event->position()));
+        return false;
+    }
+    if (!scrollView_ || !view_ || !view_->host()) {
+        return true;
+    }
+    const QPointF moved = event->globalPosition() - dragStartPoint_;
+    qm::DragPan pan;
+    pan.clipBase = clipBase_;
+    pan.pointerDelta = {moved.x(), moved.y()};
+    pan.magnification = scrollView_->magnification();
+    pan.hasHorizontalScroller = scrollView_->hasHorizontalScroller();
+    pan.hasVerticalScroller = scrollView_->hasVerticalScroller();
+    pan.viewFrame = view_->frameSize();
+    pan.visible = view_->host()->visibleRect();
+    pan.clipBounds = scrollView_->clipBounds();
+    scrollView_->scrollToPoint(qm::dragOrigin(pan));
+    return true;
+}
+
+bool ImageFieldInteraction::mouseReleased(QMouseEvent* /*event*/) {
+    if (!dragging_) {
+        return false;
+    }
+    dragging_ = false;
+    if (scrollView_) {
+        scrollView_->setDocumentCursor(QCursor(Qt::OpenHandCursor));
+    }
+    return true;
+}

@@ -1,0 +1,95 @@
+// The page view's navigation, zoom and pointer behaviour: page moves, keys and wheel, animated
+// zoom and fit-to-window, the scrollers, drag mode, link clicks and the link cursor. It works
+// on a page view installed in a magnifying scroll view, watches the view's events and the
+// scroll view's signals, and is owned by whoever owns the scroll view.
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "display/image_field_view.h"
+#include "display/key_navigation.h"
+#include "display/link_annotation.h"
+#include "display/link_hit_test.h"
+#include "platform/magnifying_scroll_view.h"
+#include "platform/notification_center.h"
+
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
+
+class ImageFieldInteraction : public QObject {
+  public:
+    // Hands an address to the system; the default opens it through the desktop services.
+    using AddressOpener = std::function<void(const QUrl&)>;
+
+    // `center` must be the page view's notification centre (null: the default one).
+    ImageFieldInteraction(ImageFieldView& view, qm::MagnifyingScrollView& scrollView,
+                          qm::NotificationCenter* center = nullptr, AddressOpener opener = {});
+    ~ImageFieldInteraction() override;
+
+    // Navigation (0-based pages).
+    void showPage(long long page);
+    void moveToNextPage();
+    void moveToPreviousPage();
+    unsigned long long currentPDFPage() const;
+    void showPageAt(long long page, bool toTop);
+    void scrollViewBy(qm::PointD delta);
+    // Continuous mode: the page nearest to the visible centre becomes current.
+    void checkCurrentPage();
+    // The view takes the keyboard only with a document.
+    bool acceptsFirstResponder() const;
+    void syncFocusPolicy();
+
+    // Zoom.
+    void beginMagnification(double magnification);
+    double calculateScrollViewMagnificationToFit() const;
+    // Returns the magnification in effect afterwards.
+    double magnifyToFit();
+    void syncScroller();
+
+    // Pointer modes and links.
+    bool dragMode() const { return dragMode_; }
+    void setDragMode(bool on);
+    bool canDragMove() const;
+    bool isDragging() const { return dragging_; }
+    void handleLink(const LinkAnnotation& link);
+    // The link under a point of the view (view space), among the shown pages.
+    std::optional<LinkAnnotation> linkAtPoint(qm::PointD viewPoint) const;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    qm::NavigationState navigationState() const;
+    qm::SpreadShape shape() const;
+    void apply(const qm::NavigationAction& action);
+    // Continuous mode: brings the page's top to the top of the visible rectangle.
+    void scrollToTopOf(long long page);
+    bool keyPressed(QKeyEvent* event);
+    bool wheelTurned(QWheelEvent* event);
+    bool mousePressed(QMouseEvent* event);
+    bool mouseMoved(QMouseEvent* event);
+    bool mouseReleased(QMouseEvent* event);
+    void updateLinkCursor(qm::PointD viewPoint);
+    std::vector<qm::PageLinks> shownPageLinks() const;
+    qm::PointD toView(QPointF widgetPoint) const;
+    void magnificationDidEnd();
+
+    QPointer<ImageFieldView> view_;
+    QPointer<qm::MagnifyingScrollView> scrollView_;
+    qm::NotificationCenter* const center_;
+    AddressOpener opener_;
+
+    bool dragMode_ = false;
+    bool dragging_ = false;
+    QPointF dragStartPoint_;
+    qm::PointD clipBase_;
+    bool pointingHand_ = false;
+};
