@@ -1,0 +1,69 @@
+// Runs the content analysis over every page of a PDF and prints the time taken.
+//   analysis_bench PDF [--dump-text]   (--dump-text prints each page's text lines first)
+#include <QString>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "analysis/pdf_parse_document_generator.h"
+#include "platform/data_provider.h"
+
+int main(int argc, char** argv) {
+    const char* path = nullptr;
+    bool dumpText = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--dump-text") == 0) {
+            dumpText = true;
+        } else {
+            path = argv[i];
+        }
+    }
+    if (!path) {
+        std::fprintf(stderr, "usage: analysis_bench PDF [--dump-text]\n");
+        return 2;
+    }
+    const auto provider = qm::FileDataProvider::open(path);
+    if (!provider) {
+        std::fprintf(stderr, "cannot open %s\n", path);
+        return 1;
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    PDFParseDocumentGenerator generator;
+    generator.parseDocument(provider, PDFParseTargetText | PDFParseTargetImage);
+    const auto document = generator.pdfParseDocument();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    const auto table = document ? document->pageDic() : nullptr;
+    std::size_t pages = 0;
+    std::size_t chars = 0;
+    if (table) {
+        pages = table->size();
+        for (const auto& [number, page] : *table) {
+            if (page && page->texts()) {
+                chars += page->texts()->size();
+            }
+            if (!dumpText) {
+                continue;
+            }
+            std::printf("=== page %llu\n", static_cast<unsigned long long>(number));
+            if (!page || !page->textLines()) {
+                continue;
+            }
+            for (const auto& line : *page->textLines()) {
+                std::u16string text;
+                for (const auto& character : line->textArray()) {
+                    text += character->string();
+                }
+                const QByteArray utf8 =
+                    QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toUtf8();
+                std::printf("%s\n", utf8.constData());
+            }
+        }
+    }
+    std::printf("pages=%zu chars=%zu seconds=%.3f\n", pages, chars, seconds);
+    return 0;
+}

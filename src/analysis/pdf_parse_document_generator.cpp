@@ -1,0 +1,36 @@
+#include "analysis/pdf_parse_document_generator.h"
+
+PDFParseDocumentGenerator::PDFParseDocumentGenerator()
+    : _pdfParseDocumentOperationQueue(std::make_unique<qm::OperationQueue>()) {}
+
+PDFParseDocumentGenerator::~PDFParseDocumentGenerator() {
+    stopParse();
+}
+
+void PDFParseDocumentGenerator::parseDocument(std::shared_ptr<const qm::DataProvider> provider,
+                                              PDFParseTarget target) {
+    _pdfParseDocumentOperation =
+        std::make_shared<PDFParseDocumentOperation>(std::move(provider), target);
+    _pdfParseDocumentOperationQueue->addOperation(_pdfParseDocumentOperation);
+}
+
+void PDFParseDocumentGenerator::stopParse() {
+    for (const auto& operation : _pdfParseDocumentOperationQueue->operations()) {
+        if (auto parse = std::dynamic_pointer_cast<PDFParseDocumentOperation>(operation)) {
+            parse->requestStop();
+        }
+    }
+    _pdfParseDocumentOperationQueue->waitUntilAllOperationsAreFinished();
+}
+
+std::shared_ptr<PDFParseDocument> PDFParseDocumentGenerator::pdfParseDocument() {
+    if (!_pdfParseDocumentOperation) {
+        return nullptr;
+    }
+    _pdfParseDocumentOperationQueue->waitUntilAllOperationsAreFinished();
+    return _pdfParseDocumentOperation->pdfParseDocument();
+}
+
+PDFParsePageRef PDFParseDocumentGenerator::pdfParsePage(std::uint64_t number) const {
+    return _pdfParseDocumentOperation ? _pdfParseDocumentOperation->pdfParsePage(number) : nullptr;
+}

@@ -1,0 +1,159 @@
+#include "analysis/pdf_resource_converter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "analysis/pdf_stream_data.h"
+
+namespace {
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A name or key without its slash; none when its bytes are not ASCII.
+std::optional<std::string> asciiName(const std::string& name) {
+    std::string_view view = name;
+    if (!view.empty() && view.front() == '/') {
+        view.remove_prefix(1);
+    }
+    if (!isAscii(view)) {
+        return std::nullopt;
+    }
+    return std::string(view);
+}
+
+bool isIndirect(const QPDFObjectHandle& object) {
+    return object.getObjGen().isIndirect();
+}
+
+}  // namespace
+
+std::optional<qm::PDFValue> PDFResourceConverter::convert(QPDFObjectHandle object) const {
+    Budget budget;
+    return convert(std::move(object), 0, false, budget);
+}
+
+std::optional<qm::PDFValue> PDFResourceConverter::convert(QPDFObjectHandle object, int depth,
+                                                          bool inArray, Budget& budget) const {
+    if (depth > limits_.maxDepth || budget.nodes >= limits_.maxNodes) {
+        return std::nullopt;
+    }
+    ++budget.nodes;
+    if (object.isNull()) {
+        return std::nullopt;
+    }
+    if (object.isBool()) {
+        return qm::PDFValue(object.getBoolValue());
+    }
+    if (object.isInteger()) {
+        const long long value = object.getIntValue();
+        if (inArray) {
+            return qm::PDFValue(value);
+        }
+        const long long clamped =
+            std::clamp<long long>(value, std::numeric_limits<std::int32_t>::min(),
+                                  std::numeric_limits<std::int32_t>::max());
+        return qm::PDFValue(clamped);
+    }
+    if (object.isReal()) {
+        const double value = object.getNumericValue();
+        if (!std::isfinite(value)) {
+            return std::nullopt;
+        }
+        return qm::PDFValue(static_cast<double>(static_cast<float>(value)));
+    }
+    if (object.isName()) {
+        if (auto name = asciiName(object.getName())) {
+            return qm::PDFValue(std::move(*name));
+        }
+        return std::nullopt;
+    }
+    if (object.isString()) {
+        return qm::PDFValue(object.getUTF8Value());
+    }
+
+    // Containers: an object already on the path is not entered again.
+    const QPDFObjGen id = object.getObjGen();
+    const bool indirect = isIndirect(object);
+    if (indirect && !budget.path.insert(id).second) {
+        return std::nullopt;
+    }
+    std::optional<qm::PDFValue> result;
+    if (object.isArray()) {
+        qm::PDFArray array;
+        for (QPDFObjectHandle& item : object.aitems()) {
+            if (auto value = convert(item, depth + 1, true, budget)) {
+                array.push_back(std::move(*value));
+            }
+        }
+        result = qm::PDFValue(std::move(array));
+    } else if (object.isDictionary() || object.isStream()) {
+        if (object.isStream()) {
+            const std::size_t left =
+                limits_.maxBytes > budget.bytes ? limits_.maxBytes - budget.bytes : 0;
+            const auto data = PDFStreamData::copy(object, left);
+            if (data && !data->incomplete && data->bytes.size() < left) {
+                budget.bytes += data->bytes.size();
+                result = qm::PDFValue(qm::PDFStreamBytes{data->bytes});
+            }
+        } else {
+            qm::PDFDictionary dictionary;
+            for (auto& [key, item] : object.ditems()) {
+                auto name = asciiName(key);
+                if (!name) {
+                    continue;
+                }
+                if (auto value = convert(item, depth + 1, false, budget)) {
+                    dictionary.insert_or_assign(std::move(*name), std::move(*value));
+                }
+            }
+            result = qm::PDFValue(std::move(dictionary));
+        }
+    }
+    if (indirect) {
+        budget.path.erase(id);
+    }
+    return result;
+}
+
+std::shared_ptr<qm::PDFFontInfo> PDFResourceConverter::fontInfo(QPDFObjectHandle font) {
+    if (!font.isDictionary()) {
+        return nullptr;
+    }
+    const bool indirect = isIndirect(font);
+    if (indirect) {
+        if (const auto it = fonts_.find(font.getObjGen()); it != fonts_.end()) {
+            return it->second;
+        }
+    }
+    std::shared_ptr<qm::PDFFontInfo> info;
+    if (auto value = convert(font); value && value->dictionary()) {
+        ++fontConversions_;
+        info = std::make_shared<qm::PDFFontInfo>(
+            std::make_shared<const qm::PDFValue>(std::move(*value)));
+    }
+    if (indirect) {
+        fonts_.emplace(font.getObjGen(), info);
+    }
+    return info;
+}
+
+PDFImageInfoRef PDFResourceConverter::imageInfo(QPDFObjectHandle stream, const std::string& name) {
+    if (!stream.isStream()) {
+        return nullptr;
+    }
+    QPDFObjectHandle subtype = stream.getDict().getKey("/Subtype");
+    if (!subtype.isName() || subtype.getName() != "/Image") {
+        return nullptr;
+    }
+    const auto key = std::make_pair(stream.getObjGen(), name);
+    if (const auto it = images_.find(key); it != images_.end()) {
+        return it->second;
+    }
+    PDFImageInfoRef info = PDFImageInfo::initWithStream(stream, name);
+    images_.emplace(key, info);
+    return info;
+}

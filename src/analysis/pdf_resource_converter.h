@@ -1,0 +1,66 @@
+// Turns the resources of a page into the forms analysis uses: the plain value form of font
+// dictionaries, font infos and image infos. One converter serves one parse run on one thread;
+// it remembers font and image infos by object identity, so a font shared by many pages is
+// converted once per run.
+#pragma once
+
+#include <qpdf/QPDFObjGen.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "analysis/pdf_font_info.h"
+#include "analysis/pdf_image_info.h"
+#include "analysis/pdf_value.h"
+
+class PDFResourceConverter {
+  public:
+    struct Limits {
+        // Nesting of arrays and dictionaries at most; deeper values are left out.
+        int maxDepth = 32;
+        // Values made by one conversion at most.
+        std::size_t maxNodes = 1'000'000;
+        // Stream bytes kept by one conversion at most.
+        std::size_t maxBytes = std::size_t{64} << 20;
+    };
+
+    PDFResourceConverter() = default;
+    explicit PDFResourceConverter(Limits limits) : limits_(limits) {}
+    PDFResourceConverter(const PDFResourceConverter&) = delete;
+    PDFResourceConverter& operator=(const PDFResourceConverter&) = delete;
+
+    // The value form of an object: null, and values that cannot be converted (a non-ASCII name
+    // or key, an undecodable stream, anything past a limit or already on the path) are left
+    // out of their dictionary or array; none for such an object itself.
+    std::optional<qm::PDFValue> convert(QPDFObjectHandle object) const;
+
+    // The font info of a font dictionary, made once per object; null when it is no dictionary.
+    std::shared_ptr<qm::PDFFontInfo> fontInfo(QPDFObjectHandle font);
+    // The image info of an image XObject, made once per object and name; null when the
+    // object is no image or does not give one.
+    PDFImageInfoRef imageInfo(QPDFObjectHandle stream, const std::string& name);
+
+    // Fonts made so far (not counting the ones found in the memo).
+    std::size_t fontConversions() const { return fontConversions_; }
+
+  private:
+    struct Budget {
+        std::size_t nodes = 0;
+        std::size_t bytes = 0;
+        std::set<QPDFObjGen> path;
+    };
+
+    std::optional<qm::PDFValue> convert(QPDFObjectHandle object, int depth, bool inArray,
+                                        Budget& budget) const;
+
+    Limits limits_;
+    std::map<QPDFObjGen, std::shared_ptr<qm::PDFFontInfo>> fonts_;
+    std::map<std::pair<QPDFObjGen, std::string>, PDFImageInfoRef> images_;
+    std::size_t fontConversions_ = 0;
+};

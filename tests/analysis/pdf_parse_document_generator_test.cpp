@@ -1,0 +1,198 @@
+#include "analysis/pdf_parse_document_generator.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "page_fixture.h"
+#include "platform/operation_queue.h"
+#include "support/pdf_builder.h"
+#include "support/raw_pdf_writer.h"
+
+namespace {
+
+// A provider that calls a hook before every read.
+class HookedProvider final : public qm::DataProvider {
+  public:
+    HookedProvider(std::string bytes, std::function<void(std::uint64_t)> hook)
+        : bytes_(std::move(bytes)), hook_(std::move(hook)) {}
+    std::uint64_t size() const override { return bytes_.size(); }
+    std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t length) const override {
+        hook_(offset);
+        return inner_.readAt(offset, buffer, length);
+    }
+
+  private:
+    std::string bytes_;
+    std::function<void(std::uint64_t)> hook_;
+    qm::MemoryDataProvider inner_{bytes_};
+};
+
+// `count` pages; page n shows "Pn". Each content stream is padded so that reading it takes
+// reads of its own.
+std::string pagesPdf(int count, std::size_t padding = 0) {
+    std::map<int, std::string> objects;
+    std::string kids;
+    for (int n = 1; n <= count; ++n) {
+        const int page = 2 * n + 1;
+        kids += std::to_string(page) + " 0 R ";
+        objects[page] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents " +
+                        std::to_string(page + 1) + " 0 R >>";
+        objects[page + 1] =
+            qm::test::pdfStream("", "%" + std::string(padding, 'x') + "\nBT 10 10 Td (P" +
+                                        std::to_string(n) + ") Tj ET");
+    }
+    objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
+    objects[2] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>";
+    return qm::test::writeRawPdf(objects, "/Root 1 0 R");
+}
+
+std::vector<std::uint64_t> keys(const PDFParseDocument& document) {
+    std::vector<std::uint64_t> out;
+    if (const auto table = document.pageDic()) {
+        for (const auto& [number, page] : *table) {
+            out.push_back(number);
+        }
+    }
+    return out;
+}
+
+std::u16string pageText(const PDFParseDocument& document, long long number) {
+    const auto page = document.page(number);
+    return page ? page->pageText() : u"<none>";
+}
+
+TEST(PDFParseDocumentGeneratorTest, ParsesEveryPageInOrder) {
+    PDFParseDocumentGenerator generator;
+    EXPECT_EQ(generator.pdfParseDocument(), nullptr);
+    EXPECT_EQ(generator.pdfParsePage(1), nullptr);
+    generator.parseDocument(qm::test::memoryProvider(pagesPdf(3)),
+                            PDFParseTargetText | PDFParseTargetImage);
+    const auto document = generator.pdfParseDocument();
+    ASSERT_TRUE(document);
+    EXPECT_EQ(keys(*document), (std::vector<std::uint64_t>{1, 2, 3}));
+    for (long long n = 1; n <= 3; ++n) {
+        EXPECT_EQ(document->page(n)->number(), static_cast<std::uint64_t>(n));
+        // No fonts in these pages: one dot per byte.
+        EXPECT_EQ(pageText(*document, n), u"..");
+    }
+    // A stored page is the stored object; another page is made anew and not stored.
+    EXPECT_EQ(generator.pdfParsePage(2), document->page(2));
+    EXPECT_EQ(generator.pdfParsePage(7)->number(), 7u);
+    EXPECT_EQ(document->pageDic()->size(), 3u);
+}
+
+TEST(PDFParseDocumentGeneratorTest, EmptyOrBrokenDocumentsFinishWithAnEmptyTable) {
+    const std::vector<std::string> inputs = {qm::test::buildBlankPdf(0), "not a pdf at all", ""};
+    for (const std::string& input : inputs) {
+        PDFParseDocumentGenerator generator;
+        generator.parseDocument(qm::test::memoryProvider(input), PDFParseTargetText);
+        const auto document = generator.pdfParseDocument();
+        ASSERT_TRUE(document);
+        ASSERT_TRUE(document->pageDic());
+        EXPECT_TRUE(document->pageDic()->empty());
+    }
+}
+
+TEST(PDFParseDocumentGeneratorTest, StopBeforeStartKeepsPageOne) {
+    const auto operation = std::make_shared<PDFParseDocumentOperation>(
+        qm::test::memoryProvider(pagesPdf(4)), PDFParseTargetText);
+    qm::OperationQueue queue;
+    queue.setSuspended(true);
+    queue.addOperation(operation);
+    operation->requestStop();
+    queue.setSuspended(false);
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_TRUE(operation->isFinished());
+    EXPECT_EQ(keys(*operation->pdfParseDocument()), (std::vector<std::uint64_t>{1}));
+}
+
+TEST(PDFParseDocumentGeneratorTest, StopWhileAPageIsHeldKeepsPagesUpToIt) {
+    const std::size_t padding = 200 * 1024;
+    const std::string bytes = pagesPdf(6, padding);
+    // Where page 3's content lies: its text follows its padding.
+    const std::uint64_t page3 = bytes.find("(P3)");
+    ASSERT_NE(page3, std::string::npos);
+    std::shared_ptr<PDFParseDocumentOperation> operation;
+    std::atomic<bool> fired{false};
+    auto provider = std::make_shared<HookedProvider>(bytes, [&](std::uint64_t offset) {
+        if (offset + padding > page3 && offset <= page3 && !fired.exchange(true)) {
+            operation->requestStop();
+        }
+    });
+    operation = std::make_shared<PDFParseDocumentOperation>(provider, PDFParseTargetText);
+    qm::OperationQueue queue;
+    queue.addOperation(operation);
+    queue.waitUntilAllOperationsAreFinished();
+    ASSERT_TRUE(fired);
+    EXPECT_EQ(keys(*operation->pdfParseDocument()), (std::vector<std::uint64_t>{1, 2, 3}));
+    EXPECT_EQ(pageText(*operation->pdfParseDocument(), 2), u"..");
+}
+
+TEST(PDFParseDocumentGeneratorTest, StopParseWhileTheRunIsHeldReturnsAfterPageOne) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool released = false;
+    auto provider = std::make_shared<HookedProvider>(pagesPdf(5), [&](std::uint64_t) {
+        std::unique_lock lock(mutex);
+        held = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+    });
+    PDFParseDocumentGenerator generator;
+    generator.parseDocument(provider, PDFParseTargetText);
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return held; });
+    }
+    std::thread stopper([&] { generator.stopParse(); });
+    const auto operation = generator.pdfParseDocumentOperation();
+    while (!operation->isStopRequested()) {
+        std::this_thread::yield();
+    }
+    {
+        const std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    stopper.join();
+    EXPECT_TRUE(operation->isFinished());
+    EXPECT_EQ(keys(*operation->pdfParseDocument()), (std::vector<std::uint64_t>{1}));
+}
+
+TEST(PDFParseDocumentGeneratorTest, TwoParsesOfOneProviderRunAtOnce) {
+    // Simple, CID-keyed and Shift-JIS fonts, so that both runs use the shared font caches.
+    const auto provider = qm::test::memoryProvider(qm::test::buildPageFixture(
+        qm::test::PageFixture("BT /F1 10 Tf 0 0 Td (AB) Tj ET BT /F2 10 Tf 0 20 Td <00410042> Tj "
+                              "ET BT /F3 10 Tf 0 40 Td <82A041> Tj ET /Fm2 Do /Im1 Do")));
+    PDFParseDocumentGenerator first;
+    PDFParseDocumentGenerator second;
+    first.parseDocument(provider, PDFParseTargetText | PDFParseTargetImage);
+    second.parseDocument(provider, PDFParseTargetText | PDFParseTargetImage);
+    const auto a = first.pdfParseDocument();
+    const auto b = second.pdfParseDocument();
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(pageText(*a, 1), u"AB\u3042\u3044\u3042AA");
+    EXPECT_EQ(pageText(*b, 1), pageText(*a, 1));
+    EXPECT_EQ(a->page(1)->images()->size(), 1u);
+    EXPECT_EQ(b->page(1)->images()->size(), 1u);
+}
+
+TEST(PDFParseDocumentGeneratorTest, ASecondStartReplacesTheResult) {
+    PDFParseDocumentGenerator generator;
+    generator.parseDocument(qm::test::memoryProvider(pagesPdf(2)), PDFParseTargetText);
+    generator.parseDocument(qm::test::memoryProvider(pagesPdf(5)), PDFParseTargetText);
+    const auto document = generator.pdfParseDocument();
+    EXPECT_EQ(keys(*document).size(), 5u);
+}
+
+}  // namespace

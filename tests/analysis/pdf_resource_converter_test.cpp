@@ -1,0 +1,124 @@
+#include "analysis/pdf_resource_converter.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "analysis/pdf_parser.h"
+#include "page_fixture.h"
+#include "platform/pdf_document.h"
+#include "support/pdf_builder.h"
+#include "support/raw_pdf_writer.h"
+
+namespace {
+
+// Object 1 of a small file holding `body`, with `extra` objects alongside.
+struct ObjectFixture {
+    std::unique_ptr<qm::PdfDocument> document;
+    QPDFObjectHandle object;
+};
+
+ObjectFixture objectFixture(const std::string& body, std::map<int, std::string> extra = {}) {
+    extra[1] = body;
+    extra[2] = "<< /Type /Catalog /Pages 3 0 R >>";
+    extra[3] = "<< /Type /Pages /Kids [] /Count 0 >>";
+    ObjectFixture fixture;
+    fixture.document =
+        qm::PdfDocument::open(qm::test::memoryProvider(qm::test::writeRawPdf(extra, "/Root 2 0 R")))
+            .document;
+    EXPECT_TRUE(fixture.document);
+    if (fixture.document) {
+        fixture.object = fixture.document->qpdf().getObjectByID(1, 0);
+    }
+    return fixture;
+}
+
+TEST(PDFResourceConverterTest, ConvertsFontDictionariesToValues) {
+    const ObjectFixture fixture = objectFixture(
+        "<< /Type /Font /FirstChar 32 /Widths [250 333.5 null 7] /Big 99999999999 "
+        "/FontDescriptor << /Ascent 891.5 /Flag true /Name (T\\351xt) >> /Skip null "
+        "/FontFile 4 0 R /N#C3#A9 1 /Bad /#C3#A9 >>",
+        {{4, qm::test::pdfStream("/Filter /ASCIIHexDecode", "414243>")}});
+    const auto value = PDFResourceConverter().convert(fixture.object);
+    ASSERT_TRUE(value && value->dictionary());
+    EXPECT_EQ(*value->find("Type")->string(), "Font");
+    EXPECT_EQ(*value->find("FirstChar")->number(), 32);
+    // Integers of a dictionary saturate at 32 bits.
+    EXPECT_EQ(*value->find("Big")->number(), 2147483647.0);
+    const qm::PDFArray& widths = *value->find("Widths")->array();
+    ASSERT_EQ(widths.size(), 3u);
+    EXPECT_EQ(*widths[0].number(), 250);
+    EXPECT_EQ(*widths[1].number(), 333.5);
+    EXPECT_EQ(*widths[2].number(), 7);
+    const qm::PDFValue& descriptor = *value->find("FontDescriptor");
+    EXPECT_EQ(*descriptor.find("Ascent")->number(), 891.5);
+    EXPECT_EQ(*descriptor.find("Flag")->boolean(), true);
+    EXPECT_EQ(*descriptor.find("Name")->string(), "T\u00E9xt");
+    EXPECT_EQ(value->find("FontFile")->data()->bytes, "ABC");
+    // Null values, non-ASCII keys and names are left out.
+    EXPECT_FALSE(value->find("Skip"));
+    EXPECT_FALSE(value->find("Bad"));
+    EXPECT_EQ(value->dictionary()->size(), 6u);
+}
+
+TEST(PDFResourceConverterTest, StopsAtCyclesDepthAndBudgets) {
+    {
+        // A dictionary reaching itself through an array.
+        const ObjectFixture fixture = objectFixture("<< /Self [1 0 R] /A 1 >>");
+        const auto value = PDFResourceConverter().convert(fixture.object);
+        ASSERT_TRUE(value);
+        EXPECT_TRUE(value->find("Self")->array()->empty());
+        EXPECT_EQ(*value->find("A")->number(), 1);
+    }
+    {
+        // Shared objects that are not on the path are converted each time they occur.
+        const ObjectFixture fixture = objectFixture("<< /A 4 0 R /B 4 0 R >>", {{4, "[1 2]"}});
+        const auto value = PDFResourceConverter().convert(fixture.object);
+        EXPECT_EQ(value->find("A")->array()->size(), 2u);
+        EXPECT_EQ(value->find("B")->array()->size(), 2u);
+    }
+    {
+        const ObjectFixture fixture = objectFixture("<< /A << /B << /C << /D 1 >> >> >> >>");
+        PDFResourceConverter::Limits limits;
+        limits.maxDepth = 2;
+        const auto value = PDFResourceConverter(limits).convert(fixture.object);
+        const qm::PDFValue* b = value->find("A")->find("B");
+        ASSERT_TRUE(b);
+        EXPECT_TRUE(b->dictionary()->empty());
+    }
+    {
+        const ObjectFixture fixture = objectFixture("<< /A [1 2 3 4 5 6 7 8] >>");
+        PDFResourceConverter::Limits limits;
+        limits.maxNodes = 5;
+        const auto value = PDFResourceConverter(limits).convert(fixture.object);
+        EXPECT_EQ(value->find("A")->array()->size(), 3u);
+    }
+    {
+        const ObjectFixture fixture = objectFixture(
+            "<< /F1 4 0 R /F2 5 0 R >>", {{4, qm::test::pdfStream("", std::string(600, 'a'))},
+                                          {5, qm::test::pdfStream("", std::string(600, 'b'))}});
+        PDFResourceConverter::Limits limits;
+        limits.maxBytes = 1000;
+        const auto value = PDFResourceConverter(limits).convert(fixture.object);
+        EXPECT_TRUE(value->find("F1"));
+        EXPECT_FALSE(value->find("F2"));
+    }
+}
+
+TEST(PDFResourceConverterTest, ConvertsEachFontOncePerRun) {
+    auto opened = qm::PdfDocument::open(qm::test::memoryProvider(qm::test::buildPageFixture(
+        qm::test::PageFixture("BT /F1 10 Tf 0 0 Td (A) Tj ET /Fm1 Do"))));
+    ASSERT_TRUE(opened.document);
+    const auto converter = std::make_shared<PDFResourceConverter>();
+    for (int run = 0; run < 2; ++run) {
+        PDFParser parser(converter);
+        ASSERT_TRUE(parser.parsePageForPageRef(opened.document->page(1), 1, PDFParseTargetText));
+        EXPECT_EQ((*parser.parseResult()->texts())[0]->string(), u"A");
+        EXPECT_EQ(parser.fontDic().size(), 4u);
+    }
+    // Four fonts on the page and in the form, each converted once for both pages.
+    EXPECT_EQ(converter->fontConversions(), 4u);
+}
+
+}  // namespace
