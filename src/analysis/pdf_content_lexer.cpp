@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -64,11 +65,19 @@ bool parseNumber(std::string_view text, double& value) {
         const auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), result);
         if (error != std::errc() || end != body.data() + body.size()) {
             // A lone trailing or leading point ("5.", ".5") is still a number.
-            std::string padded = "0" + std::string(body) + "0";
+            std::string padded;
+            padded.reserve(body.size() + 2);
+            padded.push_back('0');
+            padded.append(body);
+            padded.push_back('0');
             std::from_chars(padded.data(), padded.data() + padded.size(), result);
         }
     }
-    value = std::isfinite(result) ? (negative ? -result : result) : 0;
+    // Too many digits saturate.
+    if (!std::isfinite(result)) {
+        result = std::numeric_limits<double>::max();
+    }
+    value = negative ? -result : result;
     return true;
 }
 

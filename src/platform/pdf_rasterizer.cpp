@@ -117,6 +117,7 @@ std::unique_ptr<PdfRasterizer> PdfRasterizer::open(std::shared_ptr<const DataPro
     int failed = 0;
     fz_var(stm);
     fz_var(doc);
+    fz_var(pages);
     fz_try(ctx) {
         fz_register_document_handlers(ctx);
         auto* state = static_cast<ProviderStream*>(fz_malloc(ctx, sizeof(ProviderStream)));
@@ -173,6 +174,7 @@ QImage PdfRasterizer::render(int pageIndex, const RectD& box, int width, int hei
     fz_var(page);
     fz_var(pixmap);
     fz_var(device);
+    fz_var(fzCookie);
     fz_try(ctx) {
         page = fz_load_page(ctx, impl_->doc, pageIndex);
         // fz_run_page applies the page's own transform (rotation, flip, box origin) first;
