@@ -22,23 +22,28 @@ void openThroughSystem(const QUrl& url) {
 
 ImageFieldInteraction::ImageFieldInteraction(ImageFieldView& view,
                                              qm::MagnifyingScrollView& scrollView,
-                                             qm::NotificationCenter* center, AddressOpener opener)
-    : view_(&view),
-      scrollView_(&scrollView),
-      center_(center ? center : &qm::NotificationCenter::defaultCenter()),
-      opener_(opener ? std::move(opener) : AddressOpener(openThroughSystem)) {
+                                             AddressOpener opener)
+    : view_(&view), scrollView_(&scrollView) {
+    setAddressOpener(std::move(opener));
     view.installEventFilter(this);
     view.setMouseTracking(true);
     syncFocusPolicy();
+    view.setLayoutPassHandler([this] {
+        syncScroller();
+        if (view_ && view_->fitToWindow()) {
+            magnifyToFit();
+        }
+    });
 
+    // Scrolls and resizes made by the view's own layout pass are not the user's.
     connect(&scrollView, &qm::MagnifyingScrollView::frameChanged, this, [this] {
-        if (view_ && view_->pdfWrapper() && view_->fitToWindow()) {
+        if (view_ && view_->pdfWrapper() && view_->fitToWindow() && !view_->isReflecting()) {
             magnifyToFit();
         }
     });
     connect(&scrollView, &qm::MagnifyingScrollView::boundsChanged, this, [this] {
         if (view_ && view_->pdfWrapper() && view_->layoutMode() == ImageFieldLayoutModeContinuous &&
-            !view_->magnifing()) {
+            !view_->magnifing() && !view_->isReflecting()) {
             checkCurrentPage();
         }
     });
@@ -61,7 +66,11 @@ ImageFieldInteraction::ImageFieldInteraction(ImageFieldView& view,
     });
 }
 
-ImageFieldInteraction::~ImageFieldInteraction() = default;
+ImageFieldInteraction::~ImageFieldInteraction() {
+    if (view_) {
+        view_->setLayoutPassHandler({});
+    }
+}
 
 // Navigation.
 
@@ -181,11 +190,9 @@ void ImageFieldInteraction::checkCurrentPage() {
     const qm::RectD visible = view_->host()->visibleRect();
     const std::optional<long long> page = qm::pageNearestToCenter(
         {visible.midX(), visible.midY()}, view_->layout()->pages, view_->visibleRange(), shape());
-    if (!page || *page == view_->currentPage()) {
-        return;
+    if (page) {
+        view_->updateCurrentPage(*page);
     }
-    view_->setCurrentPage(*page);
-    center_->post(kImageFieldViewCurrentPageDidChange, view_.data(), {{"page", *page}});
 }
 
 bool ImageFieldInteraction::acceptsFirstResponder() const {
@@ -270,6 +277,10 @@ void ImageFieldInteraction::syncScroller() {
 }
 
 // Pointer modes and links.
+
+void ImageFieldInteraction::setAddressOpener(AddressOpener opener) {
+    opener_ = opener ? std::move(opener) : AddressOpener(openThroughSystem);
+}
 
 void ImageFieldInteraction::setDragMode(bool on) {
     if (dragMode_ == on) {

@@ -29,9 +29,8 @@ class ImageFieldInteraction : public QObject {
     // Hands an address to the system; the default opens it through the desktop services.
     using AddressOpener = std::function<void(const QUrl&)>;
 
-    // `center` must be the page view's notification centre (null: the default one).
     ImageFieldInteraction(ImageFieldView& view, qm::MagnifyingScrollView& scrollView,
-                          qm::NotificationCenter* center = nullptr, AddressOpener opener = {});
+                          AddressOpener opener = {});
     ~ImageFieldInteraction() override;
 
     // Navigation (0-based pages).
@@ -60,6 +59,7 @@ class ImageFieldInteraction : public QObject {
     bool canDragMove() const;
     bool isDragging() const { return dragging_; }
     void handleLink(const LinkAnnotation& link);
+    void setAddressOpener(AddressOpener opener);
     // The link under a point of the view (view space), among the shown pages.
     std::optional<LinkAnnotation> linkAtPoint(qm::PointD viewPoint) const;
 
@@ -84,7 +84,6 @@ class ImageFieldInteraction : public QObject {
 
     QPointer<ImageFieldView> view_;
     QPointer<qm::MagnifyingScrollView> scrollView_;
-    qm::NotificationCenter* const center_;
     AddressOpener opener_;
 
     bool dragMode_ = false;

@@ -1,5 +1,7 @@
 #include "display/image_field_view.h"
 
+#include "display/page_navigation.h"
+
 #include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -214,6 +216,8 @@ void ImageFieldView::loadLayout(QPDFObjectHandle catalog) {
 // Reflection.
 
 void ImageFieldView::reflect() {
+    const bool outer = !reflecting_;
+    reflecting_ = true;
     if (m_reflection & kReflectLayoutMode) {
         reflectChangeLayer();
     } else if (m_reflection & kReflectGeometry) {
@@ -226,6 +230,9 @@ void ImageFieldView::reflect() {
         reflectSelection();
     }
     m_reflection = 0;
+    if (outer) {
+        reflecting_ = false;
+    }
     update();
 }
 
@@ -250,9 +257,7 @@ void ImageFieldView::reflectLayout() {
         m_layout->layout_continuous();
         adjustFrameSizeToFieldSize();
         layoutContinousLayers();
-        if (_fitToWindow) {
-            magnifyToFit();
-        }
+        syncScrollerAndFit();
         centeringToPage(_currentPage);
         updateVisibleRange();
         return;
@@ -265,9 +270,7 @@ void ImageFieldView::reflectLayout() {
     // In page-by-page mode the shown spread is what counts as visible.
     m_visible_range = {static_cast<std::size_t>(std::max(0LL, _currentPage)),
                        m_layout->pages.empty() ? 0u : (m_layout->has_second ? 2u : 1u)};
-    if (_fitToWindow) {
-        magnifyToFit();
-    }
+    syncScrollerAndFit();
     if (host_) {
         host_->scrollToPoint({0, 0});
     }
@@ -281,6 +284,26 @@ void ImageFieldView::centeringToPage(long long page) {
     const qm::RectD frame =
         pdf::frame_at_scale(m_layout->pages[static_cast<std::size_t>(page)], 1.0);
     host_->scrollToPoint({frame.minX(), frame.minY()});
+}
+
+void ImageFieldView::syncScrollerAndFit() {
+    if (layoutPassHandler_) {
+        layoutPassHandler_();
+    } else if (_fitToWindow) {
+        magnifyToFit();
+    }
+}
+
+void ImageFieldView::turnPage(bool left) {
+    if (!m_layout || !pdfWrapper()) {
+        return;
+    }
+    if (!qm::turnCurrentPage(*m_layout, _currentPage, left,
+                             _layoutMode == ImageFieldLayoutModePaged)) {
+        return;
+    }
+    m_reflection |= kReflectGeometry;
+    reflect();
 }
 
 void ImageFieldView::magnifyToFit() {
@@ -396,7 +419,8 @@ void ImageFieldView::paintEvent(QPaintEvent* /*event*/) {
 }
 
 void ImageFieldView::visibleRectDidChange() {
-    if (_layoutMode != ImageFieldLayoutModePaged && m_layout) {
+    // An animated magnification refreshes once, at its end.
+    if (_layoutMode != ImageFieldLayoutModePaged && m_layout && !_magnifing) {
         updateVisibleRange();
         invalidateInvisiblePageIfNeed();
     }

@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QWidget>
 
+#include <functional>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -102,9 +104,24 @@ class ImageFieldView : public QWidget {
 
     void reflect();
     unsigned pendingReflection() const { return m_reflection; }
+    // A reflect() is under way: scrolls and resizes now come from the view's own layout, not
+    // from the user.
+    bool isReflecting() const { return reflecting_; }
 
     // Page-by-page mode: shows the spread holding `page`.
     void moveToPage(long long page);
+    // Sets the current page and announces a real change.
+    void updateCurrentPage(long long page);
+    // A quarter turn of the current page (not in two-page layouts), applied at once.
+    void turnPage(bool left);
+    void turnLeft() { turnPage(true); }
+    void turnRight() { turnPage(false); }
+
+    // Called by every layout pass where the scrollers are synchronised and, in fit-to-window
+    // mode, the view is zoomed to fit; without one the view fits by itself.
+    void setLayoutPassHandler(std::function<void()> handler) {
+        layoutPassHandler_ = std::move(handler);
+    }
 
     // The platform's refresh: requests the images that are missing. Runs before every paint.
     void updateLayer();
@@ -154,6 +171,7 @@ class ImageFieldView : public QWidget {
     long long spreadStart(long long page) const;
     void centeringToPage(long long page);
     void magnifyToFit();
+    void syncScrollerAndFit();
 
     // Layers.
     void adjustFrameSizeToFieldSize();
@@ -174,7 +192,6 @@ class ImageFieldView : public QWidget {
     void invalidateCurrentContent();
     void invalidateAllLayers();
     void updateVisibleRange();
-    void updateCurrentPage(long long page);
     void requestLayerUpdateAction(bool first);
     void requestCurrentPageImage();
     void requestImageAt(long long page);
@@ -206,6 +223,8 @@ class ImageFieldView : public QWidget {
     long long _currentPage = 0;
 
     ImageFieldViewHost* host_ = nullptr;
+    std::function<void()> layoutPassHandler_;
+    bool reflecting_ = false;
     qm::SizeD frameSize_;
     const std::shared_ptr<qm::MainThreadExecutor> executor_;
     qm::NotificationCenter* const center_;

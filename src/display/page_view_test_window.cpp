@@ -24,15 +24,19 @@ PageViewTestWindow::PageViewTestWindow(std::shared_ptr<QMPDFDocumentWrapper> wra
     pageView_ = installImageFieldView(
         *scrollView_, std::make_unique<ImageFieldView>(nullptr, std::move(executor), center),
         *host_);
+    interaction_ = std::make_unique<ImageFieldInteraction>(*pageView_, *scrollView_);
     resize(900, 700);
     if (wrapper_) {
         pageView_->loadDocument(wrapper_);
     }
+    interaction_->syncFocusPolicy();
+    pageView_->setFocus();
 }
 
 PageViewTestWindow::~PageViewTestWindow() {
     if (wrapper_) {
         wrapper_->stopAllOperations();
     }
+    interaction_.reset();
     scrollView_.reset();
 }

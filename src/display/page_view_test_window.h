@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "display/image_field_scroll_host.h"
+#include "display/image_field_interaction.h"
 #include "display/image_field_view.h"
 #include "platform/magnifying_scroll_view.h"
 #include "platform/main_thread.h"
@@ -22,14 +23,16 @@ class PageViewTestWindow : public QWidget {
     ~PageViewTestWindow() override;
 
     ImageFieldView& pageView() const { return *pageView_; }
+    ImageFieldInteraction& interaction() const { return *interaction_; }
     qm::MagnifyingScrollView& scrollView() const { return *scrollView_; }
     const std::shared_ptr<QMPDFDocumentWrapper>& wrapper() const { return wrapper_; }
 
   private:
-    // Destroyed in reverse order: the scroll view (with the page view) before its host, and
-    // both before the wrapper.
+    // Destroyed in reverse order: the interaction, then the scroll view (with the page view)
+    // before its host, and all before the wrapper.
     std::shared_ptr<QMPDFDocumentWrapper> wrapper_;
     std::unique_ptr<ImageFieldScrollHost> host_;
     std::unique_ptr<qm::MagnifyingScrollView> scrollView_;
     ImageFieldView* pageView_ = nullptr;
+    std::unique_ptr<ImageFieldInteraction> interaction_;
 };

@@ -60,8 +60,8 @@ class ImageFieldInteractionTest : public ::testing::Test {
         window->resize(900, 700);
         window->show();
         view().setDelegate(delegate);
-        interaction = std::make_unique<ImageFieldInteraction>(
-            view(), scroll(), &center, [this](const QUrl& url) { opened.push_back(url); });
+        interaction = &window->interaction();
+        interaction->setAddressOpener([this](const QUrl& url) { opened.push_back(url); });
         token = center.addObserver(
             kImageFieldViewCurrentPageDidChange, &view(), [this](const qm::Notification& n) {
                 posted.push_back(std::any_cast<long long>(n.userInfo.at("page")));
@@ -70,7 +70,7 @@ class ImageFieldInteractionTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        interaction.reset();
+        interaction = nullptr;
         window.reset();
     }
 
@@ -126,7 +126,7 @@ class ImageFieldInteractionTest : public ::testing::Test {
     std::shared_ptr<FakeWrapper> wrapper;
     std::shared_ptr<FixedLinks> delegate;
     std::unique_ptr<PageViewTestWindow> window;
-    std::unique_ptr<ImageFieldInteraction> interaction;
+    ImageFieldInteraction* interaction = nullptr;
     qm::ObserverToken token;
     std::vector<long long> posted;
     std::vector<QUrl> opened;

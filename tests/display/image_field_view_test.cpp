@@ -458,6 +458,32 @@ TEST_F(ImageFieldViewTest, PagedLayersFollowSpreadAndRotation) {
     EXPECT_EQ(f.view->secondPDFPage(), 2u);
 }
 
+TEST_F(ImageFieldViewTest, QuarterTurnsOfTheCurrentPageOnlyInSinglePageLayouts) {
+    ViewFixture f(pagesOf(3));
+    f.load();
+    const int passes = f.host.layoutPasses;
+    // Four right turns come back to the start; a left turn undoes a right one.
+    const int expected[] = {90, 180, 270, 0};
+    for (const int degrees : expected) {
+        f.view->turnRight();
+        EXPECT_EQ(f.view->pageRotations().at(1), degrees);
+    }
+    f.view->turnLeft();
+    EXPECT_EQ(f.view->pageRotations().at(1), 270);
+    // Applied at once: the layer turns and the field swaps its sides.
+    EXPECT_EQ(f.view->firstLayer()->transform, pdf::rotation_transform(f.view->layout()->first));
+    EXPECT_EQ(f.host.documentSize, (SizeD{800, 600}));
+    EXPECT_GT(f.host.layoutPasses, passes);
+    EXPECT_EQ(f.view->pendingReflection(), 0u);
+    // Other pages keep their rotation.
+    EXPECT_EQ(f.view->pageRotations().at(2), 0);
+
+    f.view->setTwoPage(true);
+    f.view->reflect();
+    f.view->turnRight();
+    EXPECT_EQ(f.view->pageRotations(), (std::map<long long, int>{{1, 270}, {2, 0}, {3, 0}}));
+}
+
 TEST_F(ImageFieldViewTest, SelectionLayersFollowShownPages) {
     ViewFixture f(pagesOf(4));
     f.load();
