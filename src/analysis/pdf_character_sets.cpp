@@ -85,24 +85,15 @@ std::size_t pairIndex(std::uint8_t first, std::uint8_t second) {
     return (static_cast<std::size_t>(first) << 8) | second;
 }
 
-struct Tables {
+// Each family of tables is built on first use only, so a document in Latin encodings never
+// pays for the Japanese ones.
+struct LatinTables {
     ByteTable winAnsi{};
     ByteTable macRoman{};
     ByteTable standard{};
     ByteTable pdfDoc{};
-    ByteTable shiftJisSingle{};
-    std::vector<char16_t> shiftJisDouble = std::vector<char16_t>(65536);
-    // JIS X 0208 by its EUC bytes; JIS X 0212 by the two bytes after 0x8F.
-    std::vector<char16_t> eucDouble = std::vector<char16_t>(65536);
-    std::vector<char16_t> eucTriple = std::vector<char16_t>(65536);
 
-    Tables() {
-        buildLatin();
-        buildShiftJis();
-        buildEuc();
-    }
-
-    void buildLatin() {
+    LatinTables() {
         const Converter cp1252 = openConverter("windows-1252");
         const Converter mac = openConverter("macintosh");
         for (unsigned b = 0; b < 256; ++b) {
@@ -122,11 +113,16 @@ struct Tables {
             pdfDoc[code] = c;
         }
     }
+};
 
-    void buildShiftJis() {
+struct ShiftJisTables {
+    ByteTable single{};
+    std::vector<char16_t> pairs = std::vector<char16_t>(65536);
+
+    ShiftJisTables() {
         const Converter sjis = openConverter("windows-31j");
         for (unsigned b = 0; b < 256; ++b) {
-            shiftJisSingle[b] = convertOne(sjis.get(), {static_cast<std::uint8_t>(b)});
+            single[b] = convertOne(sjis.get(), {static_cast<std::uint8_t>(b)});
         }
         for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
             if (lead >= 0xA0 && lead <= 0xDF) {
@@ -135,12 +131,18 @@ struct Tables {
             for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
                 const auto l = static_cast<std::uint8_t>(lead);
                 const auto t = static_cast<std::uint8_t>(trail);
-                shiftJisDouble[pairIndex(l, t)] = convertOne(sjis.get(), {l, t});
+                pairs[pairIndex(l, t)] = convertOne(sjis.get(), {l, t});
             }
         }
     }
+};
 
-    void buildEuc() {
+struct EucTables {
+    // JIS X 0208 by its EUC bytes; JIS X 0212 by the two bytes after 0x8F.
+    std::vector<char16_t> eucDouble = std::vector<char16_t>(65536);
+    std::vector<char16_t> eucTriple = std::vector<char16_t>(65536);
+
+    EucTables() {
         const Converter euc = openConverter("EUC-JP");
         for (unsigned first = 0xA1; first <= 0xFE; ++first) {
             for (unsigned second = 0xA1; second <= 0xFE; ++second) {
@@ -157,23 +159,33 @@ struct Tables {
     }
 };
 
-const Tables& tables() {
-    static const Tables built;
+const LatinTables& latinTables() {
+    static const LatinTables built;
+    return built;
+}
+
+const ShiftJisTables& shiftJisTables() {
+    static const ShiftJisTables built;
+    return built;
+}
+
+const EucTables& eucTables() {
+    static const EucTables built;
     return built;
 }
 
 char16_t decodeShiftJis(std::span<const std::uint8_t> bytes) {
-    const auto& t = tables();
+    const auto& t = shiftJisTables();
     const std::uint8_t first = bytes[0];
     const bool lead = (first >= 0x81 && first <= 0x9F) || (first >= 0xE0 && first <= 0xFC);
     if (!lead) {
-        return t.shiftJisSingle[first];
+        return t.single[first];
     }
-    return bytes.size() < 2 ? 0 : t.shiftJisDouble[pairIndex(first, bytes[1])];
+    return bytes.size() < 2 ? 0 : t.pairs[pairIndex(first, bytes[1])];
 }
 
 char16_t decodeEuc(std::span<const std::uint8_t> bytes) {
-    const auto& t = tables();
+    const auto& t = eucTables();
     const std::uint8_t first = bytes[0];
     if (first < 0x80) {
         return first;
@@ -251,8 +263,8 @@ char16_t decodeIso2022(std::span<const std::uint8_t> bytes) {
                 }
                 const auto index = pairIndex(static_cast<std::uint8_t>(b | 0x80),
                                              static_cast<std::uint8_t>(bytes[i + 1] | 0x80));
-                return mode == Mode::Jis0208 ? tables().eucDouble[index]
-                                             : tables().eucTriple[index];
+                return mode == Mode::Jis0208 ? eucTables().eucDouble[index]
+                                             : eucTables().eucTriple[index];
             }
         }
     }
@@ -284,13 +296,13 @@ char16_t PDFCharacterSets::decodeByte(PDFCharacterSet set, std::uint8_t byte) {
         case PDFCharacterSet::Ascii:
             return byte < 0x80 ? byte : 0;
         case PDFCharacterSet::Standard:
-            return tables().standard[byte];
+            return latinTables().standard[byte];
         case PDFCharacterSet::WinAnsi:
-            return tables().winAnsi[byte];
+            return latinTables().winAnsi[byte];
         case PDFCharacterSet::MacRoman:
-            return tables().macRoman[byte];
+            return latinTables().macRoman[byte];
         case PDFCharacterSet::PDFDoc:
-            return tables().pdfDoc[byte];
+            return latinTables().pdfDoc[byte];
         default:
             return decodeFirst(set, std::span<const std::uint8_t>(&byte, 1));
     }
@@ -315,7 +327,9 @@ char16_t PDFCharacterSets::decodeFirst(PDFCharacterSet set, std::span<const std:
 }
 
 void PDFCharacterSets::prepare() {
-    tables();
+    latinTables();
+    shiftJisTables();
+    eucTables();
 }
 
 }  // namespace qm

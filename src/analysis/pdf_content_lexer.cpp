@@ -1,22 +1,35 @@
 #include "analysis/pdf_content_lexer.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
 namespace {
 
+enum CharClass : unsigned char { kRegular = 0, kWhite = 1, kDelimiter = 2 };
+
+constexpr std::array<unsigned char, 256> kCharClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    for (const unsigned char c : {' ', '\n', '\r', '\t', '\f', '\0'}) {
+        classes[c] = kWhite;
+    }
+    for (const unsigned char c : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'}) {
+        classes[c] = kDelimiter;
+    }
+    return classes;
+}();
+
 bool isWhite(unsigned char c) {
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+    return kCharClasses[c] == kWhite;
 }
 
 bool isDelimiter(unsigned char c) {
-    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' ||
-           c == '}' || c == '/' || c == '%';
+    return kCharClasses[c] == kDelimiter;
 }
 
 bool isRegular(unsigned char c) {
-    return !isWhite(c) && !isDelimiter(c);
+    return kCharClasses[c] == kRegular;
 }
 
 int hexValue(unsigned char c) {

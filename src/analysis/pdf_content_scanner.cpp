@@ -37,11 +37,28 @@ const std::string* PDFContentOperand::string() const {
     return string ? &string->bytes : nullptr;
 }
 
+std::uint64_t PDFOperatorTable::packed(std::string_view op) {
+    // The length, in the top byte, keeps apart operators that differ by trailing zero bytes.
+    std::uint64_t key = std::uint64_t{op.size()} << 56;
+    for (std::size_t i = 0; i < op.size(); ++i) {
+        key |= std::uint64_t{static_cast<unsigned char>(op[i])} << (8 * i);
+    }
+    return key;
+}
+
 void PDFOperatorTable::setCallback(std::string_view op, PDFOperatorCallback callback) {
-    callbacks_.insert_or_assign(std::string(op), callback);
+    if (op.size() <= kMaxPackedLength) {
+        packedCallbacks_.insert_or_assign(packed(op), callback);
+    } else {
+        callbacks_.insert_or_assign(std::string(op), callback);
+    }
 }
 
 PDFOperatorCallback PDFOperatorTable::callback(std::string_view op) const {
+    if (op.size() <= kMaxPackedLength) {
+        const auto it = packedCallbacks_.find(packed(op));
+        return it == packedCallbacks_.end() ? nullptr : it->second;
+    }
     const auto it = callbacks_.find(std::string(op));
     return it == callbacks_.end() ? nullptr : it->second;
 }
@@ -112,10 +129,10 @@ PDFContentScanner::Result PDFContentScanner::scan(std::string_view content) {
                     push(std::monostate());
                     break;
                 case PDFContentLexer::Kind::Name:
-                    push(PDFContentOperand::Name{token.text});
+                    push(PDFContentOperand::Name{std::move(token.text)});
                     break;
                 case PDFContentLexer::Kind::String:
-                    push(PDFContentOperand::String{token.text});
+                    push(PDFContentOperand::String{std::move(token.text)});
                     break;
                 case PDFContentLexer::Kind::Operator:
                     if (!frames.empty()) {
@@ -157,7 +174,7 @@ bool PDFContentScanner::popName(std::string& value) {
     if (stack_.empty() || !stack_.back().name()) {
         return false;
     }
-    value = *stack_.back().name();
+    value = std::move(std::get<PDFContentOperand::Name>(stack_.back().storage()).value);
     stack_.pop_back();
     return true;
 }
@@ -166,7 +183,7 @@ bool PDFContentScanner::popString(std::string& bytes) {
     if (stack_.empty() || !stack_.back().string()) {
         return false;
     }
-    bytes = *stack_.back().string();
+    bytes = std::move(std::get<PDFContentOperand::String>(stack_.back().storage()).bytes);
     stack_.pop_back();
     return true;
 }

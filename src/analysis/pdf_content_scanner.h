@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,6 +59,12 @@ class PDFOperatorTable {
     PDFOperatorCallback callback(std::string_view op) const;
 
   private:
+    // Operators of up to seven bytes by their bytes and length packed into one number (every
+    // operator of the format is that short), longer ones by name.
+    static constexpr std::size_t kMaxPackedLength = 7;
+    static std::uint64_t packed(std::string_view op);
+
+    std::unordered_map<std::uint64_t, PDFOperatorCallback> packedCallbacks_;
     std::unordered_map<std::string, PDFOperatorCallback> callbacks_;
 };
 

@@ -1,11 +1,13 @@
 #include "analysis/pdf_font_info.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "analysis/pdf_bundled_cmap.h"
 #include "analysis/pdf_character_sets.h"
@@ -119,6 +121,31 @@ struct PDFFontInfo::Decoding {
     // Code → text of a simple font's ToUnicode CMap.
     std::shared_ptr<const PDFCmapTable> toUnicode;
     std::unordered_map<std::uint16_t, std::u16string> differences;
+    // singleByte of every byte, filled once the fields above are set (simple fonts only).
+    std::array<char16_t, 256> singleBytes{};
+    // convertCIDCharacter by key (the code word with its bytes exchanged), dense up to the
+    // highest mapped key; filled once `mapping` is set.
+    std::vector<char16_t> cidCharacters;
+
+    void fillTables() {
+        if (pdfIsCIDMappingEncoding(encoding)) {
+            if (!mapping) {
+                return;
+            }
+            std::size_t size = 0;
+            for (const auto& [key, text] : *mapping) {
+                size = std::max<std::size_t>(size, std::size_t{key} + 1);
+            }
+            cidCharacters.assign(size, 0);
+            for (const auto& [key, text] : *mapping) {
+                cidCharacters[key] = text.empty() ? 0 : text[0];
+            }
+            return;
+        }
+        for (std::size_t byte = 0; byte < singleBytes.size(); ++byte) {
+            singleBytes[byte] = singleByteUncached(static_cast<std::uint8_t>(byte));
+        }
+    }
 
     char16_t differencesChar(std::uint16_t code) const {
         const auto it = differences.find(code);
@@ -129,7 +156,8 @@ struct PDFFontInfo::Decoding {
         if (!pdfIsCIDMappingEncoding(encoding)) {
             return 0;
         }
-        return firstUnit(mapping, swapBytes(codeWord));
+        const std::uint16_t key = swapBytes(codeWord);
+        return key < cidCharacters.size() ? cidCharacters[key] : 0;
     }
 
     char16_t convertEncodingCharacter(const std::uint8_t* bytes, std::int32_t length) const {
@@ -145,8 +173,10 @@ struct PDFFontInfo::Decoding {
             characterSet, std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(length)));
     }
 
+    char16_t singleByte(std::uint8_t byte) const { return singleBytes[byte]; }
+
     // A one-byte code: ToUnicode, then Differences, then the character set.
-    char16_t singleByte(std::uint8_t byte) const {
+    char16_t singleByteUncached(std::uint8_t byte) const {
         if (toUnicode) {
             if (const char16_t c = firstUnit(toUnicode, byte); c != 0) {
                 return c;
@@ -228,6 +258,7 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource)
                isSingleByteSet(decoding->characterSet)) {
         decoding->toUnicode = parseUnicodeCMap(toUnicodeData->bytes);
     }
+    decoding->fillTables();
     _decoding = decoding;
 
     _glyphInfo = PDFGlyphInfoFactory::createGlyphInfoWithFontResource(_fontResource);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "analysis/pdf_system_font.h"
 
@@ -64,7 +65,7 @@ PDFGlyphInfo::PDFGlyphInfo(std::shared_ptr<const PDFValue> fontResource)
     _descent = intAt(_fontDescriptor, "Descent").value_or(0);
     if (_descendantFonts != nullptr) {
         _defaultWidth = intAt(_descendantFonts, "DW").value_or(1000);
-        _widthMapping = loadW(*_descendantFonts, "W");
+        _widths = denseWidths(loadW(*_descendantFonts, "W"));
         const PDFValue* dw2 = _descendantFonts->find("DW2");
         if (dw2 != nullptr && dw2->array() != nullptr && dw2->array()->size() >= 2) {
             _defaultWidth2 = pdfSaturatedInt((*dw2->array())[1].real().value_or(0));
@@ -77,9 +78,9 @@ PDFGlyphInfo::PDFGlyphInfo(std::shared_ptr<const PDFValue> fontResource)
     } else {
         _defaultWidth = 1.0;
         _missingWidth = realAt(_fontDescriptor, "MissingWidth");
-        _widthMapping = loadWidth(*_fontResource);
+        _widths = denseWidths(loadWidth(*_fontResource));
     }
-    _alternativeFont = PDFSystemFont::shared();
+    _usesSharedSystemFont = true;
 }
 
 PDFGlyphInfo::~PDFGlyphInfo() = default;
@@ -96,8 +97,8 @@ std::string PDFGlyphInfo::fontName() const {
 
 std::optional<double> PDFGlyphInfo::listedWidth(std::uint16_t code) const {
     const std::uint32_t key = _isCIDFont ? swapBytes(code) : code;
-    if (const auto it = _widthMapping.find(key); it != _widthMapping.end()) {
-        return it->second;
+    if (key < _widths.size() && !std::isnan(_widths[key])) {
+        return _widths[key];
     }
     return _missingWidth;
 }
@@ -109,12 +110,22 @@ double PDFGlyphInfo::defaultAdvance() const {
     return _defaultWidth / 1000.0 * _fontSize;
 }
 
+const PDFSystemFont* PDFGlyphInfo::systemFont() const {
+    if (!_usesSharedSystemFont) {
+        return _alternativeFont.get();
+    }
+    // The process-wide face lives as long as the process.
+    static const std::shared_ptr<const PDFSystemFont> shared = PDFSystemFont::shared();
+    return shared.get();
+}
+
 double PDFGlyphInfo::width(std::uint16_t code) const {
     std::optional<double> value = listedWidth(code);
-    if (!value && _alternativeFont && _characterMapping) {
+    if (!value && (_usesSharedSystemFont || _alternativeFont) && _characterMapping) {
         const char32_t character = _characterMapping(code);
-        if (character != 0) {
-            const auto advance = _alternativeFont->advance(character);
+        const PDFSystemFont* alternative = character != 0 ? systemFont() : nullptr;
+        if (alternative != nullptr) {
+            const auto advance = alternative->advance(character);
             if (advance && *advance > 0) {
                 value = _isVertical ? -*advance : *advance;
             }
@@ -154,6 +165,25 @@ std::uint16_t PDFGlyphInfo::glyph(std::uint16_t code) const {
         return cid;
     }
     return cid < _glyphMapping.size() ? _glyphMapping[cid] : 0;
+}
+
+std::vector<double> PDFGlyphInfo::denseWidths(
+    const std::unordered_map<std::uint32_t, double>& map) {
+    // Widths are finite, so NaN marks the codes without one; codes above 16 bits are never
+    // looked up.
+    std::uint32_t size = 0;
+    for (const auto& [code, width] : map) {
+        if (code <= kMaxCode) {
+            size = std::max(size, code + 1);
+        }
+    }
+    std::vector<double> widths(size, std::numeric_limits<double>::quiet_NaN());
+    for (const auto& [code, width] : map) {
+        if (code < size) {
+            widths[code] = width;
+        }
+    }
+    return widths;
 }
 
 std::unordered_map<std::uint32_t, double> PDFGlyphInfo::loadWidth(const PDFValue& font) {

@@ -54,6 +54,7 @@ class PDFGlyphInfo {
     // Replaces the system font (null: none).
     void setSystemFont(std::shared_ptr<const PDFSystemFont> font) {
         _alternativeFont = std::move(font);
+        _usesSharedSystemFont = false;
     }
 
     // The width map of a simple font: "Widths" from "FirstChar" up to "LastChar".
@@ -77,6 +78,9 @@ class PDFGlyphInfo {
     const PDFValue& fontResource() const { return *_fontResource; }
 
   private:
+    const PDFSystemFont* systemFont() const;
+    static std::vector<double> denseWidths(const std::unordered_map<std::uint32_t, double>& map);
+
     std::shared_ptr<const PDFValue> _fontResource;
     const PDFValue* _descendantFonts = nullptr;
     const PDFValue* _fontDescriptor = nullptr;
@@ -87,11 +91,14 @@ class PDFGlyphInfo {
     double _ascent = 0;
     double _descent = 0;
     double _fontSize = 1.0;
-    std::unordered_map<std::uint32_t, double> _widthMapping;
+    // Width by code (NaN: none listed), dense up to the highest listed code.
+    std::vector<double> _widths;
     std::vector<std::uint16_t> _glyphMapping;
     bool _isNeedGlyphMapping = false;
     bool _isCIDFont = false;
     std::shared_ptr<const PDFSystemFont> _alternativeFont;
+    // The process-wide system font, looked up on first use rather than `_alternativeFont`.
+    bool _usesSharedSystemFont = false;
     CharacterMapping _characterMapping;
 };
 

@@ -30,11 +30,9 @@ bool popMatrix(PDFContentScanner& scanner, double (&v)[6]) {
 
 // Shows a string: its characters, the pending new-line test when `pending` asks for it.
 void showString(const std::string& bytes, PDFParser& parser) {
-    auto texts = createTextsWithStringData(bytes, parser);
-    if (texts.empty()) {
+    if (appendTextsWithStringData(bytes, parser.isInsertNewLine(), parser) == 0) {
         return;
     }
-    appendTexts(std::move(texts), parser.isInsertNewLine(), parser);
     parser.setIsInsertNewLine(false);
 }
 
@@ -154,7 +152,7 @@ void nextLineShowTextWithSpacingCallback(PDFContentScanner& scanner, void* info)
         transform->setWordSpace(aw);
         transform->nextLine();
     }
-    appendTexts(createTextsWithStringData(bytes, parser), true, parser);
+    appendTextsWithStringData(bytes, true, parser);
 }
 
 void nextLineShowTextCallback(PDFContentScanner& scanner, void* info) {
@@ -166,7 +164,7 @@ void nextLineShowTextCallback(PDFContentScanner& scanner, void* info) {
     if (qm::PDFTextTransform* transform = parser.textTransform()) {
         transform->nextLine();
     }
-    appendTexts(createTextsWithStringData(bytes, parser), true, parser);
+    appendTextsWithStringData(bytes, true, parser);
 }
 
 void setCharSpaceCallback(PDFContentScanner& scanner, void* info) {

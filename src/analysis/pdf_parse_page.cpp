@@ -3,24 +3,30 @@
 void PDFParsePage::setTexts(std::vector<PDFTextRef> texts) {
     std::erase(texts, nullptr);
     std::vector<PDFTextBlockRef> lines;
-    auto current = std::make_shared<PDFTextBlock>();
-    for (const PDFTextRef& text : texts) {
-        if (text->isAfterNewLine() && !current->textArray().empty()) {
-            lines.push_back(std::move(current));
-            current = std::make_shared<PDFTextBlock>();
+    std::size_t start = 0;
+    for (std::size_t i = 1; i <= texts.size(); ++i) {
+        if (i == texts.size() || texts[i]->isAfterNewLine()) {
+            lines.push_back(std::make_shared<const PDFTextBlock>(
+                std::vector<PDFTextRef>(texts.begin() + static_cast<std::ptrdiff_t>(start),
+                                        texts.begin() + static_cast<std::ptrdiff_t>(i))));
+            start = i;
         }
-        current->addPDFText(text);
     }
-    lines.push_back(std::move(current));
+    if (lines.empty()) {
+        lines.push_back(std::make_shared<const PDFTextBlock>());
+    }
     textLines_ = std::move(lines);
 
     pageText_.clear();
     unitToText_.clear();
+    pageText_.reserve(texts.size());
+    unitToText_.reserve(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        pageText_ += texts[i]->string();
-        unitToText_.resize(pageText_.size(), i);
+        const std::u16string& string = texts[i]->string();
+        pageText_.append(string);
+        unitToText_.insert(unitToText_.end(), string.size(), static_cast<std::uint32_t>(i));
     }
-    search_ = std::make_unique<const PDFTextSearch>(pageText_);
+    search_ = std::make_unique<LazySearch>();
     texts_ = std::move(texts);
 }
 
@@ -29,17 +35,20 @@ std::vector<PDFTextBlockRef> PDFParsePage::searchWithText(std::u16string_view te
     if (!search_ || !texts_) {
         return blocks;
     }
-    for (const PDFTextSearch::Match& match : search_->find(text)) {
+    LazySearch& search = *search_;
+    std::call_once(search.once,
+                   [&] { search.index = std::make_unique<const PDFTextSearch>(pageText_); });
+    for (const PDFTextSearch::Match& match : search.index->find(text)) {
         if (match.length == 0 || match.location >= unitToText_.size()) {
             continue;
         }
         const std::size_t lastUnit =
             std::min(match.location + match.length, unitToText_.size()) - 1;
-        auto block = std::make_shared<PDFTextBlock>();
-        for (std::size_t i = unitToText_[match.location]; i <= unitToText_[lastUnit]; ++i) {
-            block->addPDFText((*texts_)[i]);
-        }
-        blocks.push_back(std::move(block));
+        const auto first =
+            texts_->begin() + static_cast<std::ptrdiff_t>(unitToText_[match.location]);
+        const auto last = texts_->begin() + static_cast<std::ptrdiff_t>(unitToText_[lastUnit]) + 1;
+        blocks.push_back(
+            std::make_shared<const PDFTextBlock>(std::vector<PDFTextRef>(first, last)));
     }
     return blocks;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,7 +30,8 @@ class PDFParsePage {
 
     void releaseImage() { images_.reset(); }
 
-    // Stores the texts, groups them into lines and builds the page text searched later.
+    // Stores the texts, groups them into lines and builds the page text searched later; its
+    // folded form is made on the first search.
     void setTexts(std::vector<PDFTextRef> texts);
 
     const PDFPageInfoRef& pageInfo() const { return pageInfo_; }
@@ -51,8 +53,13 @@ class PDFParsePage {
     std::optional<std::vector<PDFImageRef>> images_;
     std::u16string pageText_;
     // For each code unit of the page text, the index of the text it comes from.
-    std::vector<std::size_t> unitToText_;
-    std::unique_ptr<const PDFTextSearch> search_;
+    std::vector<std::uint32_t> unitToText_;
+    // The folded page text, made once by the first search from whichever thread asks.
+    struct LazySearch {
+        std::once_flag once;
+        std::unique_ptr<const PDFTextSearch> index;
+    };
+    std::unique_ptr<LazySearch> search_;
 };
 
 using PDFParsePageRef = std::shared_ptr<const PDFParsePage>;

@@ -82,13 +82,7 @@ bool PDFParser::parsePageForPageRef(QPDFObjectHandle page, std::uint64_t pageNum
     } catch (const std::exception&) {
         return false;
     }
-    std::vector<PDFTextRef> texts;
-    texts.reserve(resultTextArray_.size());
-    for (std::shared_ptr<PDFText>& text : resultTextArray_) {
-        texts.push_back(std::move(text));
-    }
-    resultTextArray_.clear();
-    parseResult_->setTexts(std::move(texts));
+    parseResult_->setTexts(resultTextArray_.release());
     parseResult_->setImages(std::move(resultImageArray_));
     resultImageArray_.clear();
     return true;

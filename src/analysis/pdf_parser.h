@@ -26,6 +26,7 @@
 #include "analysis/pdf_parse_target.h"
 #include "analysis/pdf_resource_converter.h"
 #include "analysis/pdf_text.h"
+#include "analysis/pdf_text_collection.h"
 #include "analysis/pdf_text_transform.h"
 
 class PDFParser {
@@ -87,7 +88,7 @@ class PDFParser {
 
     PDFGraphicsState& graphicsState() { return graphicsState_; }
 
-    std::vector<std::shared_ptr<PDFText>>& resultTextArray() { return resultTextArray_; }
+    PDFTextCollection& resultTextArray() { return resultTextArray_; }
     std::vector<PDFImageRef>& resultImageArray() { return resultImageArray_; }
 
     // Paints the form XObject named `name` of the current resources, if there is one that may be
@@ -117,7 +118,7 @@ class PDFParser {
     std::shared_ptr<PDFCMOperatorInfo> currentCMInfo_;
     bool isInsertNewLine_ = false;
     PDFGraphicsState graphicsState_;
-    std::vector<std::shared_ptr<PDFText>> resultTextArray_;
+    PDFTextCollection resultTextArray_;
     std::vector<PDFImageRef> resultImageArray_;
 
     // Forms being painted, outermost first, and the entries made on this page.

@@ -5,12 +5,14 @@
 
 #include "analysis/pdf_parser.h"
 
-std::vector<std::shared_ptr<PDFText>> createTextsWithStringData(std::string_view bytes,
-                                                                PDFParser& parser) {
-    std::vector<std::shared_ptr<PDFText>> texts;
+std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFParser& parser) {
     if (bytes.empty()) {
-        return texts;
+        return 0;
     }
+    PDFTextCollection& texts = parser.resultTextArray();
+    const std::size_t first = texts.size();
+    // Collected characters keep their addresses while more are added.
+    const PDFText* previous = texts.empty() ? nullptr : &texts.back();
     qm::PDFFontInfo* font = parser.currentFont();
     qm::PDFGlyphInfo* glyphs = font ? font->glyphInfo() : nullptr;
     if (font) {
@@ -27,7 +29,6 @@ std::vector<std::shared_ptr<PDFText>> createTextsWithStringData(std::string_view
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const std::span<const std::uint8_t> all(data, bytes.size());
     qm::PDFFontInfo::ShiftMode mode = qm::PDFFontInfo::ShiftMode::Ascii;
-    texts.reserve(all.size());
     std::size_t p = 0;
     while (p < all.size()) {
         qm::PDFFontInfo::DecodedCode code;
@@ -54,22 +55,20 @@ std::vector<std::shared_ptr<PDFText>> createTextsWithStringData(std::string_view
                 rect = ctm.apply(rect);
             }
         }
-        std::u16string string(1, code.character != 0 ? code.character : u'.');
+        const char16_t character = code.character != 0 ? code.character : u'.';
         if (transform) {
-            transform->nextGlyphTransformWithAdvance(width, string);
+            transform->nextGlyphTransformWithAdvance(width, std::u16string_view(&character, 1));
         }
-        texts.push_back(
-            std::make_shared<PDFText>(parser.pageInfo(), std::move(string), rect, false, vertical));
+        PDFText& text = texts.emplace_back(parser.pageInfo(), std::u16string(1, character), rect,
+                                           false, vertical);
+        if (test && previous != nullptr && texts.size() == first + 1) {
+            checkAfterNewLine(text, *previous);
+        }
     }
-    return texts;
+    return texts.size() - first;
 }
 
-void checkAfterNewLine(PDFText& text, PDFParser& parser) {
-    const auto& collected = parser.resultTextArray();
-    if (collected.empty()) {
-        return;
-    }
-    const PDFText& last = *collected.back();
+void checkAfterNewLine(PDFText& text, const PDFText& last) {
     if (text.isVertical() != last.isVertical()) {
         text.setIsAfterNewLine(true);
         return;
@@ -79,16 +78,4 @@ void checkAfterNewLine(PDFText& text, PDFParser& parser) {
     if (std::fabs(d) > 3.0) {
         text.setIsAfterNewLine(true);
     }
-}
-
-void appendTexts(std::vector<std::shared_ptr<PDFText>> texts, bool test, PDFParser& parser) {
-    if (texts.empty()) {
-        return;
-    }
-    if (test) {
-        checkAfterNewLine(*texts.front(), parser);
-    }
-    auto& collected = parser.resultTextArray();
-    collected.insert(collected.end(), std::make_move_iterator(texts.begin()),
-                     std::make_move_iterator(texts.end()));
 }

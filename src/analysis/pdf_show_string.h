@@ -2,21 +2,18 @@
 // font, text state and transformation matrix, and tests a character for the start of a line.
 #pragma once
 
-#include <memory>
+#include <cstddef>
 #include <string_view>
-#include <vector>
 
 #include "analysis/pdf_text.h"
 
 class PDFParser;
 
-// One character per code, in string order; the parser's collection is left as it is.
-std::vector<std::shared_ptr<PDFText>> createTextsWithStringData(std::string_view bytes,
-                                                                PDFParser& parser);
+// Appends one character per code, in string order, to the parser's collection. With `test`, the
+// first of them is tested against the character collected before it. Returns how many were
+// appended.
+std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFParser& parser);
 
-// Marks `text` as starting a new line when it is set in another direction than the last
-// collected character, or lies more than 3 units across the line from it.
-void checkAfterNewLine(PDFText& text, PDFParser& parser);
-
-// Tests the first character when `test` is set and appends all to the parser's collection.
-void appendTexts(std::vector<std::shared_ptr<PDFText>> texts, bool test, PDFParser& parser);
+// Marks `text` as starting a new line when it is set in another direction than `last`, or lies
+// more than 3 units across the line from it.
+void checkAfterNewLine(PDFText& text, const PDFText& last);

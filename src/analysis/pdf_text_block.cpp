@@ -10,6 +10,10 @@ bool hasArea(const qm::RectD& r) {
 
 }  // namespace
 
+PDFTextBlock::PDFTextBlock(std::vector<PDFTextRef> texts) : textArray_(std::move(texts)) {
+    std::erase(textArray_, nullptr);
+}
+
 void PDFTextBlock::addPDFText(PDFTextRef text) {
     if (text) {
         textArray_.push_back(std::move(text));

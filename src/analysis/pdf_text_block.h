@@ -9,6 +9,8 @@
 class PDFTextBlock : public PDFElement {
   public:
     PDFTextBlock() = default;
+    // Holds the texts in order; nulls are dropped.
+    explicit PDFTextBlock(std::vector<PDFTextRef> texts);
 
     // Appends the text; null is ignored.
     void addPDFText(PDFTextRef text);

@@ -6,6 +6,8 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -68,20 +70,44 @@ std::uint8_t combiningClassOf(char32_t cp) {
 std::vector<PDFTextSearch::Unit> PDFTextSearch::fold(std::u16string_view text) {
     std::vector<Unit> units;
     units.reserve(text.size());
+    // The folded form of each non-ASCII code point met so far, as a range of `memoUnits`:
+    // a page repeats few distinct characters, and ICU is slow per call.
+    struct Range {
+        std::uint32_t begin = 0;
+        std::uint32_t size = 0;
+    };
+    std::unordered_map<char32_t, Range> memo;
+    std::vector<std::pair<char32_t, std::uint8_t>> memoUnits;
     std::vector<char32_t> folded;
     const std::size_t length = text.size();
     for (std::size_t i = 0; i < length;) {
         char32_t cp = text[i];
         std::size_t next = i + 1;
+        if (cp < 0x80) {
+            const char32_t lower = cp >= 'A' && cp <= 'Z' ? cp + ('a' - 'A') : cp;
+            units.push_back(
+                {lower, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(next), 0});
+            i = next;
+            continue;
+        }
         if (U16_IS_LEAD(cp) && next < length && U16_IS_TRAIL(text[next])) {
             cp = static_cast<char32_t>(U16_GET_SUPPLEMENTARY(cp, text[next]));
             ++next;
         }
-        folded.clear();
-        foldCodePoint(cp, folded);
-        for (char32_t c : folded) {
-            units.push_back({c, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(next),
-                             combiningClassOf(c)});
+        auto [entry, isNew] = memo.try_emplace(cp);
+        if (isNew) {
+            folded.clear();
+            foldCodePoint(cp, folded);
+            entry->second = {static_cast<std::uint32_t>(memoUnits.size()),
+                             static_cast<std::uint32_t>(folded.size())};
+            for (char32_t c : folded) {
+                memoUnits.emplace_back(c, combiningClassOf(c));
+            }
+        }
+        const Range range = entry->second;
+        for (std::uint32_t k = range.begin; k < range.begin + range.size; ++k) {
+            units.push_back({memoUnits[k].first, static_cast<std::uint32_t>(i),
+                             static_cast<std::uint32_t>(next), memoUnits[k].second});
         }
         i = next;
     }

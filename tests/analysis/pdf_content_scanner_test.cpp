@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -112,6 +113,51 @@ TEST(PDFContentScannerTest, ReadsOperandsOfEveryKind) {
         EXPECT_EQ(recorder.calls, c.calls);
         EXPECT_EQ(scanner.stackSize(), 0u);
     }
+}
+
+TEST(PDFOperatorTableTest, FindsOnlyTheOperatorRegisteredUnderThatName) {
+    PDFOperatorTable table;
+    table.setCallback("Tj", record<kTj>);
+    table.setCallback("TJ", record<kTJ>);
+    table.setCallback("BDC", record<kBDC>);
+    table.setCallback("\"", record<kQuote>);
+    table.setCallback("sevench", record<kTd>);
+    table.setCallback("eightchr", record<kBDC>);
+    table.setCallback("a longer operator", record<kTj>);
+    struct Case {
+        std::string_view op;
+        PDFOperatorCallback callback;
+    };
+    const std::vector<Case> cases = {
+        {"Tj", record<kTj>},
+        {"TJ", record<kTJ>},
+        {"BDC", record<kBDC>},
+        {"\"", record<kQuote>},
+        {"sevench", record<kTd>},
+        {"eightchr", record<kBDC>},
+        {"a longer operator", record<kTj>},
+        // Prefixes, extensions and trailing zero bytes are other operators.
+        {"T", nullptr},
+        {"Tjj", nullptr},
+        {"BD", nullptr},
+        {std::string_view("Tj\0", 3), nullptr},
+        {std::string_view("\0Tj", 3), nullptr},
+        {"sevenc", nullptr},
+        {"eightch", nullptr},
+        {"eightchrs", nullptr},
+        {"a longer operato", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.op));
+        EXPECT_EQ(table.callback(c.op), c.callback);
+    }
+    // Registering again replaces the callback.
+    table.setCallback("Tj", record<kTd>);
+    table.setCallback("a longer operator", record<kTd>);
+    EXPECT_EQ(table.callback("Tj"), record<kTd>);
+    EXPECT_EQ(table.callback("a longer operator"), record<kTd>);
+    EXPECT_EQ(table.callback("TJ"), record<kTJ>);
 }
 
 TEST(PDFContentScannerTest, PopsTakeOnlyTheKindAskedFor) {

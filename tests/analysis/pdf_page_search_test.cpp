@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/pdf_parse_document.h"
@@ -96,11 +98,47 @@ TEST(PDFParsePageTest, SearchFoldsCaseAndCanonicalEquivalence) {
          {}},
         {"supplementary character", u"x\U0001F600y", u"\U0001F600Y", {{1, 3}}},
         {"no texts", u"", u"a", {}},
+        {"repeated accented letters keep their own places",
+         u"\u00e9x\u00c9xe\u0301\u00e9",
+         u"\u00e9",
+         {{0, 1}, {2, 1}, {4, 2}, {6, 1}}},
+        {"repeated ligatures keep their own places",
+         u"\ufb01 \ufb01\ufb01",
+         u"fi",
+         {{0, 1}, {2, 1}, {3, 1}}},
+        {"repeated supplementary characters",
+         u"\U0001F600a\U0001F600",
+         u"\U0001F600",
+         {{0, 2}, {3, 2}}},
     };
     for (const Case& c : cases) {
         const std::shared_ptr<PDFParsePage> page = pageWith(c.page, 1);
         EXPECT_EQ(hitsIn(*page, c.needle), c.hits) << c.name;
     }
+}
+
+TEST(PDFParsePageTest, FirstSearchesFromSeveralThreadsAgree) {
+    const std::shared_ptr<const PDFParsePage> page = pageWith(u"\u00c9t\u00e9 et \u00e9t\u00e9", 1);
+    const std::vector<Hit> expected = {{0, 3}, {7, 3}};
+    std::vector<std::vector<Hit>> seen(4);
+    {
+        std::vector<std::jthread> threads;
+        for (std::vector<Hit>& hits : seen) {
+            threads.emplace_back([&page, &hits] {
+                for (const PDFTextBlockRef& block : page->searchWithText(u"\u00e9t\u00e9")) {
+                    const std::vector<PDFTextRef>& texts = *page->texts();
+                    const auto at =
+                        std::find(texts.begin(), texts.end(), block->textArray().front());
+                    hits.push_back(
+                        {static_cast<std::size_t>(at - texts.begin()), block->textArray().size()});
+                }
+            });
+        }
+    }
+    for (const std::vector<Hit>& hits : seen) {
+        EXPECT_EQ(hits, expected);
+    }
+    EXPECT_EQ(hitsIn(*page, u"ET"), (std::vector<Hit>{{4, 2}}));
 }
 
 TEST(PDFParsePageTest, PageWithoutTextsFindsNothing) {

@@ -217,6 +217,27 @@ TEST(PDFParserTest, FailedScansLeaveThePageEmpty) {
     }
 }
 
+TEST(PDFParserTest, TextsOutliveTheirParserAndPage) {
+    PageFixture fixture;
+    fixture.content = "BT /F1 10 Tf 72 720 Td (AB) Tj 0 -20 Td (C) Tj ET";
+    PDFTextRef second;
+    PDFTextBlockRef lastLine;
+    {
+        const Parsed parsed = parseFixture(fixture);
+        ASSERT_TRUE(parsed.ok);
+        ASSERT_EQ(parsed.page->texts()->size(), 3u);
+        ASSERT_EQ(parsed.page->textLines()->size(), 2u);
+        second = (*parsed.page->texts())[1];
+        lastLine = parsed.page->textLines()->back();
+    }
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->string(), u"B");
+    EXPECT_EQ(second->pageInfo()->number(), 1u);
+    ASSERT_EQ(lastLine->textArray().size(), 1u);
+    EXPECT_EQ(lastLine->textArray()[0]->string(), u"C");
+    EXPECT_TRUE(lastLine->textArray()[0]->isAfterNewLine());
+}
+
 TEST(PDFParserTest, InlineImagesAndUnknownOperatorsAreSkipped) {
     PageFixture fixture;
     fixture.content =
