@@ -50,7 +50,7 @@ class MenuGatingTest : public ::testing::Test {
         {
             // The shared application outlives Qt's font caches at exit, so the fonts that
             // showing the menus loads would be reported as leaked.
-            const LeakCheckPause pause;
+            [[maybe_unused]] const LeakCheckPause pause;
             window_.show();
             QApplication::setActiveWindow(&window_);
         }
