@@ -1,5 +1,7 @@
 #include "analysis/pdf_afm_parser.h"
 
+#include "analysis/hex_digit.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -95,25 +97,12 @@ bool toBool(std::string_view s) {
     return c == 't' || c == 'T' || c == 'y' || c == 'Y' || (c >= '1' && c <= '9');
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // The leading hexadecimal number of `s`, saturated to 31 bits; none without digits.
 std::optional<std::int32_t> leadingHex(std::string_view s) {
     std::int64_t v = 0;
     bool any = false;
     for (const char c : s) {
-        const int d = hexDigit(c);
+        const int d = qm::hexDigitValue(static_cast<unsigned char>(c));
         if (d < 0) {
             break;
         }

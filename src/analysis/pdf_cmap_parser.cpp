@@ -1,5 +1,7 @@
 #include "analysis/pdf_cmap_parser.h"
 
+#include "analysis/hex_digit.h"
+
 #include <vector>
 
 #include "analysis/pdf_cmap_cache.h"
@@ -55,19 +57,6 @@ std::vector<std::string_view> lineParts(std::string_view line, std::size_t neede
         parts = split(line, '>', needed);
     }
     return parts;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 bool isHighSurrogate(char16_t u) {
@@ -305,7 +294,8 @@ std::u16string PDFCmapParser::readCMapData(std::string_view token) {
     for (std::size_t i = 0; i < run.size() && values.size() < kMaxDestinationUnits; i += 4) {
         std::uint32_t v = 0;
         for (const char c : run.substr(i, 4)) {
-            v = v * 16 + static_cast<std::uint32_t>(hexValue(c));
+            v = v * 16 +
+                static_cast<std::uint32_t>(qm::hexDigitValue(static_cast<unsigned char>(c)));
         }
         values.push_back(static_cast<char16_t>(v));
     }

@@ -1,5 +1,7 @@
 #include "analysis/pdf_content_lexer.h"
 
+#include "analysis/hex_digit.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -30,19 +32,6 @@ bool isDelimiter(unsigned char c) {
 
 bool isRegular(unsigned char c) {
     return kCharClasses[c] == kRegular;
-}
-
-int hexValue(unsigned char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 // A run of regular characters as a number: optional sign, digits with at most one point.
@@ -264,7 +253,7 @@ bool PDFContentLexer::readHexString(std::string& out) {
         if (isWhite(c)) {
             continue;
         }
-        const int value = hexValue(c);
+        const int value = qm::hexDigitValue(static_cast<unsigned char>(c));
         if (value < 0) {
             return false;
         }
@@ -283,8 +272,8 @@ void PDFContentLexer::readName(std::string& out) {
     while (pos_ < size && isRegular(static_cast<unsigned char>(content_[pos_]))) {
         const char c = content_[pos_];
         if (c == '#' && pos_ + 2 < size) {
-            const int h = hexValue(static_cast<unsigned char>(content_[pos_ + 1]));
-            const int l = hexValue(static_cast<unsigned char>(content_[pos_ + 2]));
+            const int h = qm::hexDigitValue(static_cast<unsigned char>(content_[pos_ + 1]));
+            const int l = qm::hexDigitValue(static_cast<unsigned char>(content_[pos_ + 2]));
             if (h >= 0 && l >= 0) {
                 out += static_cast<char>((h << 4) | l);
                 pos_ += 3;

@@ -94,15 +94,6 @@ bool isSingleByteSet(PDFCharacterSet set) {
     }
 }
 
-const PDFValue* firstDescendant(const PDFValue& font) {
-    const PDFValue* fonts = font.find("DescendantFonts");
-    if (fonts == nullptr || fonts->array() == nullptr || fonts->array()->empty()) {
-        return nullptr;
-    }
-    const PDFValue& first = fonts->array()->front();
-    return first.dictionary() != nullptr ? &first : nullptr;
-}
-
 const std::string* stringAt(const PDFValue* dict, std::string_view key) {
     if (dict == nullptr) {
         return nullptr;
@@ -242,7 +233,7 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource)
 
     const PDFValue* toUnicode = font.find("ToUnicode");
     const PDFStreamBytes* toUnicodeData = toUnicode != nullptr ? toUnicode->data() : nullptr;
-    const PDFValue* descendant = firstDescendant(font);
+    const PDFValue* descendant = firstDescendantFont(font);
     if (pdfIsCIDMappingEncoding(decoding->encoding)) {
         if (toUnicodeData != nullptr) {
             decoding->mapping = parseUnicodeCMap(toUnicodeData->bytes);

@@ -18,15 +18,6 @@ std::uint16_t swapBytes(std::uint16_t code) {
     return static_cast<std::uint16_t>((code << 8) | (code >> 8));
 }
 
-const PDFValue* firstDescendant(const PDFValue& font) {
-    const PDFValue* fonts = font.find("DescendantFonts");
-    if (fonts == nullptr || fonts->array() == nullptr || fonts->array()->empty()) {
-        return nullptr;
-    }
-    const PDFValue& first = fonts->array()->front();
-    return first.dictionary() != nullptr ? &first : nullptr;
-}
-
 const PDFValue* dictionaryAt(const PDFValue* dict, std::string_view key) {
     if (dict == nullptr) {
         return nullptr;
@@ -55,7 +46,7 @@ std::optional<std::int32_t> intAt(const PDFValue* dict, std::string_view key) {
 
 PDFGlyphInfo::PDFGlyphInfo(std::shared_ptr<const PDFValue> fontResource)
     : _fontResource(fontResource ? std::move(fontResource) : std::make_shared<const PDFValue>()) {
-    _descendantFonts = firstDescendant(*_fontResource);
+    _descendantFonts = firstDescendantFont(*_fontResource);
     _fontDescriptor = dictionaryAt(
         _descendantFonts != nullptr ? _descendantFonts : _fontResource.get(), "FontDescriptor");
     if (_fontDescriptor == nullptr) {

@@ -80,4 +80,13 @@ std::optional<double> pdfLeadingNumber(std::string_view text) {
     return sign * value;
 }
 
+const PDFValue* firstDescendantFont(const PDFValue& font) {
+    const PDFValue* fonts = font.find("DescendantFonts");
+    if (fonts == nullptr || fonts->array() == nullptr || fonts->array()->empty()) {
+        return nullptr;
+    }
+    const PDFValue& first = fonts->array()->front();
+    return first.dictionary() != nullptr ? &first : nullptr;
+}
+
 }  // namespace qm

@@ -68,4 +68,7 @@ std::int32_t pdfSaturatedInt(double value);
 // begins with none. Never depends on the locale.
 std::optional<double> pdfLeadingNumber(std::string_view text);
 
+// A composite font's first descendant font dictionary; null when it has none.
+const PDFValue* firstDescendantFont(const PDFValue& font);
+
 }  // namespace qm
