@@ -1,49 +1,25 @@
 #include "analysis/pdf_afm_glyph_info.h"
 
-#include <fstream>
-#include <iterator>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "analysis/bundled_resource_file.h"
 #include "analysis/glyph_name_tables.h"
 #include "analysis/pdf_afm_font_metric.h"
 #include "analysis/pdf_afm_parser.h"
 #include "analysis/pdf_character_sets.h"
 #include "analysis/pdf_differences.h"
+#include "analysis/pdf_standard_font_metrics.h"
 #include "platform/resource_locator.h"
 
 namespace qm {
 
 namespace {
 
-constexpr std::array<std::string_view, 14> kStandardFonts = {
-    "Courier",     "Courier-Bold",   "Courier-Oblique",   "Courier-BoldOblique",
-    "Helvetica",   "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique",
-    "Times-Roman", "Times-Italic",   "Times-Bold",        "Times-BoldItalic",
-    "Symbol",      "ZapfDingbats",
-};
-
 std::string baseFontOf(const PDFValue& font) {
     const PDFValue* name = font.find("BaseFont");
     return name != nullptr && name->string() != nullptr ? *name->string() : std::string();
-}
-
-std::optional<std::string> readFile(const std::filesystem::path& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        return std::nullopt;
-    }
-    const auto size = std::filesystem::file_size(path, error);
-    if (error || size == 0 || size > PDFAFMParser::kMaxInputBytes) {
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-        return std::nullopt;
-    }
-    return data;
 }
 
 // The glyph names that stand for a character, from the Latin glyph-name table.
@@ -91,16 +67,21 @@ std::optional<PDFCharacterSet> baseEncodingSet(const PDFValue* name) {
 }  // namespace
 
 PDFAFMGlyphInfo::PDFAFMGlyphInfo(std::shared_ptr<const PDFValue> fontResource)
-    : PDFAFMGlyphInfo(std::move(fontResource), resourcesDirectory() / "afm") {}
+    : PDFGlyphInfo(std::move(fontResource)) {
+    _metric = standardFontMetric(baseFontOf(this->fontResource()));
+    if (_metric) {
+        buildEncodedWidths();
+    }
+}
 
 PDFAFMGlyphInfo::PDFAFMGlyphInfo(std::shared_ptr<const PDFValue> fontResource,
                                  const std::filesystem::path& afmDirectory)
     : PDFGlyphInfo(std::move(fontResource)) {
-    if (!isStandard14Fonts(this->fontResource())) {
+    const std::string name = baseFontOf(this->fontResource());
+    if (!isStandardFontName(name)) {
         return;
     }
-    const std::string name = baseFontOf(this->fontResource());
-    const auto data = readFile(afmDirectory / (name + ".afm"));
+    const auto data = readBundledFile(afmDirectory, name + ".afm", PDFAFMParser::kMaxInputBytes);
     if (!data) {
         return;
     }
@@ -113,13 +94,7 @@ PDFAFMGlyphInfo::PDFAFMGlyphInfo(std::shared_ptr<const PDFValue> fontResource,
 }
 
 bool PDFAFMGlyphInfo::isStandard14Fonts(const PDFValue& fontResource) {
-    const std::string name = baseFontOf(fontResource);
-    for (const auto standard : kStandardFonts) {
-        if (name == standard) {
-            return true;
-        }
-    }
-    return false;
+    return isStandardFontName(baseFontOf(fontResource));
 }
 
 void PDFAFMGlyphInfo::buildEncodedWidths() {

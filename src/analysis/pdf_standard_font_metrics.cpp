@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "analysis/bundled_resource_file.h"
@@ -28,17 +30,28 @@ bool isStandardFontName(std::string_view fontName) {
 }
 
 std::shared_ptr<const PDFAFMFontMetric> standardFontMetric(std::string_view fontName) {
-    if (!isStandardFontName(fontName)) {
+    const auto found = std::find(kStandardFonts.begin(), kStandardFonts.end(), fontName);
+    if (found == kStandardFonts.end()) {
         return nullptr;
     }
-    const auto bytes =
-        readBundledFile(resourcesDirectory() / "afm", std::string(fontName) + ".afm", kMaxAfmBytes);
-    if (!bytes) {
-        return nullptr;
+    // Each file is read once per process, whatever its result.
+    static std::mutex mutex;
+    static std::array<std::optional<std::shared_ptr<const PDFAFMFontMetric>>, kStandardFonts.size()>
+        loaded;
+    const std::lock_guard lock(mutex);
+    auto& slot = loaded[static_cast<std::size_t>(found - kStandardFonts.begin())];
+    if (!slot) {
+        const auto bytes = readBundledFile(resourcesDirectory() / "afm",
+                                           std::string(fontName) + ".afm", kMaxAfmBytes);
+        std::shared_ptr<const PDFAFMFontMetric> metric;
+        if (bytes) {
+            PDFAFMParser parser(*bytes, fontName);
+            parser.parse();
+            metric = parser.parseResult();
+        }
+        slot = std::move(metric);
     }
-    PDFAFMParser parser(*bytes, fontName);
-    parser.parse();
-    return parser.parseResult();
+    return *slot;
 }
 
 }  // namespace qm

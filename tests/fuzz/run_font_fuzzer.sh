@@ -16,12 +16,9 @@ sources=(
   src/analysis/pdf_cmap_parser.cpp src/analysis/pdf_cmap_cache.cpp
   src/analysis/pdf_bundled_cmap.cpp src/analysis/pdf_encoding_differences_matching.cpp
   src/analysis/glyph_name_tables.cpp src/analysis/pdf_afm_parser.cpp
-  src/analysis/pdf_afm_font_metric.cpp src/platform/resource_locator.cpp
+  src/analysis/pdf_afm_font_metric.cpp src/analysis/pdf_standard_font_metrics.cpp
+  src/analysis/bundled_resource_file.cpp src/platform/resource_locator.cpp
 )
-# A helper file the bundled-CMap reader uses, when present.
-if [ -f "$root/src/analysis/bundled_resource_file.cpp" ]; then
-  sources+=(src/analysis/bundled_resource_file.cpp)
-fi
 
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I "$root/src" -DQM_SOURCE_RESOURCES_DIR="\"$root/resources\"" \
