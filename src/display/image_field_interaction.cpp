@@ -260,7 +260,8 @@ double ImageFieldInteraction::magnifyToFit() {
         scrollView_->magnifyToFitRect({0, 0, view_->frameSize().width, view_->frameSize().height});
     } else {
         const qm::RectD visible = view_->host() ? view_->host()->visibleRect() : qm::RectD{};
-        scrollView_->setMagnification(*fit, {visible.minX(), visible.maxY()});
+        // The top-left of what is shown stays in place, so the reading position holds.
+        scrollView_->setMagnification(*fit, {visible.minX(), visible.minY()});
         view_->update();
     }
     return scrollView_->magnification();

@@ -380,9 +380,12 @@ TEST_F(ImageFieldInteractionTest, FitToWindowReportsTheAppliedMagnification) {
     view().setLayoutMode(ImageFieldLayoutModeContinuous);
     view().reflect();
     const double width = view().frameSize().width;
+    const double topBefore = view().host()->visibleRect().minY();
     const double continuous = interaction->magnifyToFit();
     EXPECT_DOUBLE_EQ(continuous, scroll().clipFrameSize().width / width);
     EXPECT_DOUBLE_EQ(scroll().magnification(), continuous);
+    // Fitting the width keeps the top of what was shown in place.
+    EXPECT_NEAR(view().host()->visibleRect().minY(), topBefore, 1.0);
 
     view().setFitToWindow(true);
     interaction->syncScroller();
