@@ -33,12 +33,18 @@ std::optional<DocumentError> NormalPDFDocument::readFromPath(const std::string& 
     return std::nullopt;
 }
 
-void NormalPDFDocument::makeWindowControllers(std::function<void()> onWindowClosed) {
+void NormalPDFDocument::makeWindowControllers(
+    std::function<void()> onWindowClosed, const std::function<void(QMainWindow&)>& dressWindow) {
     if (pdfWindowController_ || !file_) {
         return;
     }
-    pdfWindowController_ =
-        std::make_unique<PDFWindowController>(*file_, pdfDataProvider(), std::move(onWindowClosed));
+    pdfWindowController_ = std::make_unique<PDFWindowController>(std::move(onWindowClosed));
+    qm::PdfWindow& window = pdfWindowController_->window();
+    if (dressWindow) {
+        dressWindow(window);
+    }
+    pdfWindowController_->setOriginalFile(*file_);
+    pdfWindowController_->setPDFDataProvider(pdfDataProvider());
 }
 
 std::shared_ptr<const qm::DataProvider> NormalPDFDocument::pdfDataProvider() {

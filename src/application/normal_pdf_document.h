@@ -12,6 +12,8 @@
 #include "application/pdf_window_controller.h"
 #include "platform/data_provider.h"
 
+class QMainWindow;
+
 class NormalPDFDocument final : public BasePDFDocument {
   public:
     NormalPDFDocument() = default;
@@ -21,8 +23,11 @@ class NormalPDFDocument final : public BasePDFDocument {
     // unreadable file counts as no PDF. On failure nothing stays open.
     std::optional<DocumentError> readFromPath(const std::string& path);
 
-    // Creates the document's window; `onWindowClosed` runs when the user closes it.
-    void makeWindowControllers(std::function<void()> onWindowClosed);
+    // Creates the document's window; `onWindowClosed` runs when the user closes it. `dressWindow`
+    // (menus) runs on the loaded window before the document is set up in it, so that the first
+    // fit sees the final page area.
+    void makeWindowControllers(std::function<void()> onWindowClosed,
+                               const std::function<void(QMainWindow&)>& dressWindow = {});
 
     std::shared_ptr<const qm::DataProvider> pdfDataProvider() override;
 

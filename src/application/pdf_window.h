@@ -1,9 +1,21 @@
-// The document window ("PDFWindow"): a main window that reports when the user closes it.
+// The document window ("PDFWindow"): a root split view whose first pane is a magnifying scroll
+// view around the page view, with the page view's interaction beside it. Reports when the user
+// closes it.
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QSplitter>
 
 #include <functional>
+#include <memory>
+
+#include "display/image_field_interaction.h"
+#include "display/image_field_scroll_host.h"
+#include "display/image_field_view.h"
+#include "platform/magnifying_scroll_view.h"
+#include "platform/main_thread.h"
+#include "platform/notification_center.h"
 
 class QCloseEvent;
 
@@ -11,13 +23,37 @@ namespace qm {
 
 class PdfWindow final : public QMainWindow {
   public:
-    explicit PdfWindow(std::function<void()> onClose);
+    // Without an executor, page images reach the main thread through the Qt event loop; without
+    // a centre, the page view posts to the default one.
+    explicit PdfWindow(std::function<void()> onClose,
+                       std::shared_ptr<MainThreadExecutor> executor = nullptr,
+                       NotificationCenter* center = nullptr);
+    ~PdfWindow() override;
+
+    // Null once the content has been released.
+    QSplitter* rootSplitView() const { return rootSplitView_; }
+    MagnifyingScrollView* scrollView() const { return scrollView_; }
+    ImageFieldView* imageFieldView() const { return imageFieldView_; }
+    ImageFieldInteraction* interaction() const { return interaction_.get(); }
+
+    // Gives every part of the window its size now, even before the window is first shown, so
+    // that a fit made then sees the real page area.
+    void layOutContent();
+
+    // Removes and destroys the split view with everything in it.
+    void releaseContent();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
 
   private:
     std::function<void()> onClose_;
+    // Outlives the page view it serves.
+    std::unique_ptr<ImageFieldScrollHost> host_;
+    QPointer<QSplitter> rootSplitView_;
+    QPointer<MagnifyingScrollView> scrollView_;
+    QPointer<ImageFieldView> imageFieldView_;
+    std::unique_ptr<ImageFieldInteraction> interaction_;
 };
 
 }  // namespace qm

@@ -1,31 +1,144 @@
-// The controller of a document's window. For now the window shows the file's name as its title
-// and nothing else.
+// The controller of one document window: builds the window's per-document objects from the
+// document's data provider (rendering front, page view content, destinations and outline root,
+// initial zoom, background analysis), follows the page view's current page into the page
+// history and the outline, answers the page view's requests for links, and on close stops the
+// window's background work before the views go.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
+#include "analysis/pdf_parse_document.h"
+#include "analysis/pdf_parse_document_generator.h"
+#include "application/destination_builder.h"
 #include "application/original_file.h"
 #include "application/pdf_window.h"
+#include "application/table_of_contents_item.h"
+#include "application/table_of_contents_view_controller.h"
+#include "display/image_field_view_delegate.h"
 #include "platform/data_provider.h"
+#include "platform/main_thread.h"
+#include "platform/notification_center.h"
 
-class PDFWindowController {
+class QMPDFDocumentWrapper;
+
+class PDFWindowController final : public ImageFieldViewDelegate {
   public:
-    // `onClose` runs when the user closes the window.
-    PDFWindowController(OriginalFile file, std::shared_ptr<const qm::DataProvider> provider,
-                        std::function<void()> onClose);
-    ~PDFWindowController();
+    static constexpr std::size_t kMaxHistory = 100;
+
+    struct Environment {
+        // Null: page images reach the main thread through the Qt event loop.
+        std::shared_ptr<qm::MainThreadExecutor> executor;
+        // Null: the default centre.
+        qm::NotificationCenter* center = nullptr;
+    };
+
+    // `onClose` runs after the window has closed and its background work has stopped.
+    explicit PDFWindowController(std::function<void()> onClose = {});
+    PDFWindowController(std::function<void()> onClose, Environment environment);
+    ~PDFWindowController() override;
     PDFWindowController(const PDFWindowController&) = delete;
     PDFWindowController& operator=(const PDFWindowController&) = delete;
 
+    // Loads the window on the first request.
+    qm::PdfWindow& window();
     void showWindow();
-    qm::PdfWindow& window() { return *window_; }
 
-    const OriginalFile& file() const { return file_; }
-    const std::shared_ptr<const qm::DataProvider>& dataProvider() const { return provider_; }
+    // Given by the document before the data provider; the window takes the file's name as its
+    // title.
+    void setOriginalFile(OriginalFile file);
+    const std::optional<OriginalFile>& originalFile() const { return _originalFile; }
+
+    // Builds the window's per-document objects; the document sends it once per window.
+    void setPDFDataProvider(std::shared_ptr<const qm::DataProvider> provider);
+    // The provider the window reads through; null before setPDFDataProvider.
+    std::shared_ptr<const qm::DataProvider> dataProvider() const;
+
+    // Stops rendering (and waits), then the analysis (and waits), then releases the views.
+    void windowWillClose();
+
+    // Waits until the analysis has finished; null before setPDFDataProvider.
+    std::shared_ptr<PDFParseDocument> pdfParseDocument();
+    PDFParsePageRef pdfParsePage(std::uint64_t number) const;
+
+    void reloadGap();
+    // Sent to every document window when a preference changes.
+    void reloadPreferences();
+
+    // 1-based page number → degrees, as the page view shows them.
+    std::map<long long, int> pageRotations() const;
+
+    std::shared_ptr<const std::vector<LinkAnnotation>> anntationsForPage(
+        const QPDFObjectHandle& page) override;
+
+    // Page history (1-based pages, oldest first, at most kMaxHistory each way).
+    void pushBackHistory(std::uint64_t page);
+    void pushForwardHistory(std::uint64_t page);
+    const std::deque<std::uint64_t>& backHistory() const { return m_back_history; }
+    const std::deque<std::uint64_t>& forwardHistory() const { return m_forward_history; }
+
+    bool shouldTouchHistory() const { return _shouldTouchHistory; }
+    void setShouldTouchHistory(bool on) { _shouldTouchHistory = on; }
+    // 1-based; 1 after the document is set.
+    std::uint64_t currentPage() const { return _currentPage; }
+    std::uint64_t showingPage() const { return _showingPage; }
+    double targetMagnification() const { return _targetMagnification; }
+    void setTargetMagnification(double magnification) { _targetMagnification = magnification; }
+
+    // The window's parts; null before the window is loaded and after it has closed.
+    ImageFieldView* imageFieldView() const;
+    ImageFieldInteraction* interaction() const;
+    qm::MagnifyingScrollView* scrollView() const;
+    QSplitter* rootSplitView() const;
+
+    const std::shared_ptr<QMPDFDocumentWrapper>& documentWrapper() const {
+        return _documentWrapper;
+    }
+    const pdf::destination_builder* destinationBuilder() const {
+        return m_destination_builder.get();
+    }
+    const std::shared_ptr<TableOfContentsItem>& outlineRoot() const { return outlineRoot_; }
+    TableOfContentsViewController* tableOfContentViewController() const {
+        return _tableOfContentViewController.get();
+    }
+    const PDFParseDocumentGenerator* pdfParseDocumentGenerator() const {
+        return _pdfParseDocumentGenerator.get();
+    }
 
   private:
-    const OriginalFile file_;
-    std::shared_ptr<const qm::DataProvider> provider_;
+    void loadWindow();
+    void windowDidLoad();
+    void currentPageDidChange();
+    void tableOfContentsViewDidSelect(const qm::Notification& notification);
+    void imageFieldViewDidEndLiveMagnify();
+    void applyInitialZoom();
+    qm::NotificationCenter& center() const;
+
+    std::function<void()> onClose_;
+    const Environment environment_;
+    // Hands the page view a weak reference to this controller; dropped first on destruction so
+    // that the view never reaches a controller that has gone.
+    std::shared_ptr<ImageFieldViewDelegate> delegateHandle_;
     std::unique_ptr<qm::PdfWindow> window_;
+    bool closed_ = false;
+
+    std::optional<OriginalFile> _originalFile;
+    std::shared_ptr<QMPDFDocumentWrapper> _documentWrapper;
+    std::unique_ptr<PDFParseDocumentGenerator> _pdfParseDocumentGenerator;
+    std::unique_ptr<pdf::destination_builder> m_destination_builder;
+    std::shared_ptr<TableOfContentsItem> outlineRoot_;
+    std::unique_ptr<TableOfContentsViewController> _tableOfContentViewController;
+    std::deque<std::uint64_t> m_back_history;
+    std::deque<std::uint64_t> m_forward_history;
+    bool _shouldTouchHistory = true;
+    double _targetMagnification = 1.0;
+    std::uint64_t _currentPage = 0;
+    std::uint64_t _showingPage = 0;
+
+    std::vector<qm::ObserverToken> observers_;
 };

@@ -118,14 +118,13 @@ QuillDocumentController::OpenOutcome QuillDocumentController::openDocumentWithCo
             return outcome;
         }
         NormalPDFDocument* const raw = document.get();
-        raw->makeWindowControllers([this, raw] {
-            // The window is inside its close event: release it once that has returned.
-            QMetaObject::invokeMethod(
-                context_.get(), [this, raw] { closeDocument(raw); }, Qt::QueuedConnection);
-        });
-        if (windowMenuInstaller_ && raw->windowController()) {
-            windowMenuInstaller_(raw->windowController()->window());
-        }
+        raw->makeWindowControllers(
+            [this, raw] {
+                // The window is inside its close event: release it once that has returned.
+                QMetaObject::invokeMethod(
+                    context_.get(), [this, raw] { closeDocument(raw); }, Qt::QueuedConnection);
+            },
+            windowMenuInstaller_);
         documents_.push_back(std::move(document));
         outcome.document = raw;
         documentsChanged();

@@ -1,0 +1,364 @@
+#include "application/pdf_window_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "application/normal_pdf_document.h"
+#include "application/preferences.h"
+#include "display/qm_pdf_document_wrapper.h"
+#include "isolated_settings.h"
+#include "support/pdf_builder.h"
+#include "support/qt_application.h"
+#include "support/raw_pdf_writer.h"
+#include "temp_directory.h"
+
+namespace {
+
+using Objects = std::map<int, std::string>;
+
+std::string pageObject(const std::string& extra = {}) {
+    return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] " + extra + " >>";
+}
+
+// Two pages: page 1 links to an address and to page 2; page 2 has no links. `catalogExtra`
+// goes into the catalog.
+std::string linkedPdf(const std::string& catalogExtra = {}) {
+    Objects o;
+    o[1] = "<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>";
+    o[2] = "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>";
+    o[3] = pageObject("/Annots [10 0 R 11 0 R]");
+    o[4] = pageObject();
+    o[10] =
+        "<< /Type /Annot /Subtype /Link /Rect [10 20 110 70] "
+        "/A << /S /URI /URI (https://example.com/a) >> >>";
+    o[11] = "<< /Type /Annot /Subtype /Link /Rect [120 10 190 40] /Dest [4 0 R /Fit] >>";
+    o[20] = "<< /Title (Linked Title) >>";
+    return qm::test::writeRawPdf(o, "/Root 1 0 R /Info 20 0 R");
+}
+
+class PDFWindowControllerTest : public ::testing::Test {
+  protected:
+    std::unique_ptr<PDFWindowController> open(const std::string& bytes,
+                                              std::function<void()> onClose = {}) {
+        auto controller = std::make_unique<PDFWindowController>(
+            std::move(onClose), PDFWindowController::Environment{executor_, &center_});
+        controller->window().setAttribute(Qt::WA_DontShowOnScreen);
+        controller->setOriginalFile(OriginalFile("/docs/sample file.pdf", QStringLiteral("PDF")));
+        controller->setPDFDataProvider(qm::test::memoryProvider(bytes));
+        return controller;
+    }
+
+    // Moves the page view to `page` (0-based), which announces the change.
+    static void moveTo(PDFWindowController& controller, long long page) {
+        controller.imageFieldView()->updateCurrentPage(page);
+    }
+
+    QApplication& app_ = qm::test::ensureApplication();
+    qm::test::IsolatedSettings settings_;
+    qm::NotificationCenter center_;
+    std::shared_ptr<qm::ManualExecutor> executor_ = std::make_shared<qm::ManualExecutor>();
+};
+
+TEST_F(PDFWindowControllerTest, OpeningADocumentLoadsItIntoThePageView) {
+    struct Case {
+        int pages;
+        int gap;
+    };
+    for (const Case c : {Case{1, 0}, Case{4, 17}, Case{7, 100}}) {
+        SCOPED_TRACE(c.pages);
+        Preferences::setGapBetweenPage(c.gap);
+        const qm::test::TempDirectory files;
+        const std::string path = files.write("pages.pdf", qm::test::buildBlankPdf(c.pages));
+        NormalPDFDocument document;
+        ASSERT_FALSE(document.readFromPath(path));
+        document.makeWindowControllers({});
+        PDFWindowController* const controller = document.windowController();
+        ASSERT_NE(controller, nullptr);
+        const ImageFieldView* const view = controller->imageFieldView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view->layout(), nullptr);
+        EXPECT_EQ(view->layout()->pages.size(), static_cast<std::size_t>(c.pages));
+        EXPECT_EQ(view->gap(), c.gap);
+        ASSERT_NE(view->pdfWrapper(), nullptr);
+        EXPECT_EQ(view->pdfWrapper(), controller->documentWrapper());
+        EXPECT_EQ(view->pdfWrapper()->provider(), document.pdfDataProvider());
+        EXPECT_EQ(controller->currentPage(), 1u);
+        EXPECT_EQ(controller->showingPage(), 1u);
+        EXPECT_EQ(controller->window().windowTitle(), QStringLiteral("pages.pdf"));
+        // The page view sits in the window's scroll view, inside the root split view.
+        ASSERT_NE(controller->rootSplitView(), nullptr);
+        EXPECT_EQ(controller->rootSplitView()->widget(0), controller->scrollView());
+        EXPECT_EQ(controller->scrollView()->documentView(), view);
+    }
+}
+
+TEST_F(PDFWindowControllerTest, PreferenceChangesReachTheGap) {
+    Preferences::setGapBetweenPage(3);
+    const auto controller = open(qm::test::buildBlankPdf(3));
+    EXPECT_EQ(controller->imageFieldView()->gap(), 3);
+    Preferences::setGapBetweenPage(42);
+    EXPECT_EQ(controller->imageFieldView()->gap(), 3);
+    controller->reloadPreferences();
+    EXPECT_EQ(controller->imageFieldView()->gap(), 42);
+}
+
+TEST_F(PDFWindowControllerTest, InitialZoomFollowsFitWindowThenThePreference) {
+    struct Case {
+        const char* name;
+        bool fitWindow;
+        int zoomKind;
+        int ratio;
+        bool expectFit;
+    };
+    const Case cases[] = {
+        {"FitWindow wins over a ratio", true, 0, 250, true},
+        {"fit preference", false, 1, 250, true},
+        {"ratio preference", false, 0, 250, false},
+        {"FitWindow false reads the preference", false, 0, 40, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Preferences::setInitialZoomKind(c.zoomKind);
+        Preferences::setInitialZoomRatio(c.ratio);
+        const auto controller =
+            open(linkedPdf(c.fitWindow ? "/ViewerPreferences << /FitWindow true >>"
+                                       : "/ViewerPreferences << /FitWindow false >>"));
+        const qm::MagnifyingScrollView* const scroll = controller->scrollView();
+        const ImageFieldInteraction* const interaction = controller->interaction();
+        // The window is laid out before it is shown, so a fit sees the real viewport.
+        ASSERT_GT(scroll->clipFrameSize().width, controller->window().width() - 40);
+        ASSERT_GT(scroll->clipFrameSize().height, controller->window().height() - 40);
+        if (c.expectFit) {
+            const double fit = interaction->calculateScrollViewMagnificationToFit();
+            ASSERT_GT(fit, 0);
+            EXPECT_NEAR(controller->targetMagnification(), fit, 1e-9);
+            EXPECT_NEAR(scroll->magnification(), fit, 1e-9);
+            EXPECT_NE(controller->targetMagnification(), c.ratio / 100.0);
+        } else {
+            const double expected = c.ratio / 100.0;
+            EXPECT_EQ(controller->targetMagnification(), expected);
+            // The zoom is animated: it reaches the ratio later.
+            EXPECT_NE(scroll->magnification(), expected);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return std::abs(scroll->magnification() - expected) < 1e-9; }, 3000));
+            EXPECT_EQ(controller->targetMagnification(), expected);
+        }
+    }
+}
+
+TEST_F(PDFWindowControllerTest, LinksFromTheDocumentTravelWithThePageRequests) {
+    const auto controller = open(linkedPdf());
+    ImageFieldView* const view = controller->imageFieldView();
+    view->updateLayer();
+    const auto first = view->renderingRequests().find(0);
+    ASSERT_NE(first, view->renderingRequests().end());
+    ASSERT_NE(first->second->annots, nullptr);
+    const std::vector<LinkAnnotation>& links = *first->second->annots;
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0].URI, std::optional<std::string>("https://example.com/a"));
+    EXPECT_EQ(links[0].rect, (qm::RectD{10, 20, 100, 50}));
+    EXPECT_EQ(links[1].URI, std::nullopt);
+    EXPECT_EQ(links[1].page, 2);
+
+    // A page without links asks and gets none.
+    controller->interaction()->showPage(1);
+    view->updateLayer();
+    const auto second = view->renderingRequests().find(1);
+    ASSERT_NE(second, view->renderingRequests().end());
+    EXPECT_EQ(second->second->annots, nullptr);
+}
+
+TEST_F(PDFWindowControllerTest, OutlineRootComesFromTheBuilderOrStandsInForIt) {
+    struct Case {
+        const char* name;
+        std::string catalogExtra;
+        bool builderRoot;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"no outline", "", true, "Linked Title"},
+        // The named-destination tree is malformed: the outline phase never runs.
+        {"broken name tree", "/Names << /Dests << >> >>", false, "Linked Title"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto controller = open(linkedPdf(c.catalogExtra));
+        ASSERT_NE(controller->destinationBuilder(), nullptr);
+        ASSERT_NE(controller->outlineRoot(), nullptr);
+        EXPECT_EQ(controller->destinationBuilder()->root() == controller->outlineRoot(),
+                  c.builderRoot);
+        EXPECT_EQ(controller->outlineRoot()->title(), c.title);
+        EXPECT_EQ(controller->outlineRoot()->count(), 0u);
+        const auto& items = controller->tableOfContentViewController()->items();
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0], controller->outlineRoot());
+        // Links read by the page phase still resolve.
+        const auto links = controller->anntationsForPage(controller->documentWrapper()->pageAt(1));
+        ASSERT_NE(links, nullptr);
+        ASSERT_EQ(links->size(), 2u);
+        EXPECT_EQ((*links)[1].page, 2);
+    }
+
+    // Without a title in the document, the file's name titles the root.
+    const auto untitled = open(qm::test::buildBlankPdf(1));
+    EXPECT_EQ(untitled->outlineRoot()->title(), "sample file.pdf");
+}
+
+TEST_F(PDFWindowControllerTest, ClosingStopsRenderingAndAnalysisBeforeTheViewsGo) {
+    // Enough content that the analysis is still under way when the window closes.
+    std::vector<qm::test::TestPage> pages(300);
+    for (qm::test::TestPage& page : pages) {
+        // Short pages: several are in view, so several images are requested.
+        page.mediaBox = {0, 0, 600, 120};
+        for (int i = 0; i < 200; ++i) {
+            page.content += qm::test::fillRect({double(i % 20) * 30, double(i / 20) * 80, 25, 70},
+                                               (i % 3) / 2.0, (i % 5) / 4.0, 0.5);
+        }
+    }
+    const std::string bytes = qm::test::buildPdf(pages, [](QPDF& pdf) {
+        pdf.getRoot().replaceKey("/PageLayout", QPDFObjectHandle::newName("/OneColumn"));
+    });
+
+    // Page images all still queued, or being drawn, when the window closes.
+    for (const bool drawing : {false, true}) {
+        SCOPED_TRACE(drawing ? "drawing" : "queued");
+        bool closed = false;
+        const auto controller = open(bytes, [&] { closed = true; });
+        controller->showWindow();
+        const std::shared_ptr<QMPDFDocumentWrapper> wrapper = controller->documentWrapper();
+        wrapper->setQueueSuspended(true);
+        ImageFieldView* const view = controller->imageFieldView();
+        view->updateLayer();
+        ASSERT_FALSE(wrapper->operations().empty());
+        if (drawing) {
+            // Closes once the first image is done, with the others queued or being drawn.
+            wrapper->setQueueSuspended(false);
+            ASSERT_TRUE(executor_->waitForPending(1));
+        }
+        const auto parse = controller->pdfParseDocumentGenerator()->pdfParseDocumentOperation();
+        ASSERT_NE(parse, nullptr);
+        ASSERT_FALSE(parse->isFinished());
+
+        std::optional<bool> renderingStopped;
+        std::optional<bool> analysisStopped;
+        QObject::connect(view, &QObject::destroyed, [&] {
+            renderingStopped = wrapper->operations().empty();
+            analysisStopped = parse->isFinished();
+        });
+        controller->window().close();
+
+        ASSERT_TRUE(renderingStopped.has_value()) << "the page view is still there";
+        EXPECT_TRUE(*renderingStopped);
+        EXPECT_TRUE(*analysisStopped);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(controller->imageFieldView(), nullptr);
+        EXPECT_EQ(controller->scrollView(), nullptr);
+
+        // Nothing reaches the main thread afterwards, and what arrived before lands nowhere.
+        const std::size_t pending = executor_->pendingCount();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(executor_->pendingCount(), pending);
+        executor_->runPending();
+    }
+}
+
+TEST_F(PDFWindowControllerTest, PageChangesRecordHistory) {
+    struct Move {
+        long long page;  // 0-based
+        bool touch = true;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::uint64_t> forwardBefore;
+        std::vector<Move> moves;
+        std::deque<std::uint64_t> back;
+        std::uint64_t current;
+    };
+    const Case cases[] = {
+        {"each change records the page left", {}, {{2}, {6}, {8}}, {1, 3, 7}, 9},
+        {"a change empties the forward history", {4, 6}, {{4}}, {1}, 5},
+        {"no history while not touching", {4}, {{4, false}, {6, true}}, {5}, 7},
+        {"back to the first page", {}, {{3}, {0}}, {1, 4}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto controller = open(qm::test::buildBlankPdf(12));
+        for (const std::uint64_t page : c.forwardBefore) {
+            controller->pushForwardHistory(page);
+        }
+        for (const Move& move : c.moves) {
+            controller->setShouldTouchHistory(move.touch);
+            moveTo(*controller, move.page);
+        }
+        EXPECT_EQ(controller->backHistory(), c.back);
+        const bool lastTouched = c.moves.back().touch;
+        EXPECT_EQ(controller->forwardHistory().empty(), lastTouched || c.forwardBefore.empty());
+        EXPECT_EQ(controller->currentPage(), c.current);
+        EXPECT_EQ(controller->showingPage(), c.current);
+    }
+}
+
+TEST_F(PDFWindowControllerTest, AnnouncingTheCurrentPageAgainChangesNothing) {
+    const auto controller = open(qm::test::buildBlankPdf(12));
+    moveTo(*controller, 4);
+    ASSERT_EQ(controller->backHistory(), (std::deque<std::uint64_t>{1}));
+
+    // The same page announced again.
+    center_.post(kImageFieldViewCurrentPageDidChange, controller->imageFieldView(),
+                 {{"page", 4LL}});
+
+    EXPECT_EQ(controller->backHistory(), (std::deque<std::uint64_t>{1}));
+    EXPECT_EQ(controller->currentPage(), 5u);
+}
+
+TEST_F(PDFWindowControllerTest, HistoryKeepsTheLastHundredPages) {
+    const auto controller = open(qm::test::buildBlankPdf(10));
+    std::deque<std::uint64_t> left;
+    std::uint64_t current = 1;
+    for (int i = 1; i <= 101; ++i) {
+        const long long page = (i * 3) % 10;  // 0-based, never the page before
+        left.push_back(current);
+        current = static_cast<std::uint64_t>(page) + 1;
+        moveTo(*controller, page);
+    }
+    ASSERT_EQ(left.size(), 101u);
+    left.pop_front();
+    EXPECT_EQ(controller->backHistory(), left);
+
+    for (std::uint64_t page = 1; page <= 105; ++page) {
+        controller->pushForwardHistory(page);
+    }
+    ASSERT_EQ(controller->forwardHistory().size(), PDFWindowController::kMaxHistory);
+    EXPECT_EQ(controller->forwardHistory().front(), 6u);
+    EXPECT_EQ(controller->forwardHistory().back(), 105u);
+}
+
+TEST_F(PDFWindowControllerTest, OutlineSelectionShowsItsPage) {
+    struct Case {
+        long long outlinePage;  // 1-based, 0 for a row without a page
+        long long shownIndex;
+        std::uint64_t current;
+    };
+    for (const Case c : {Case{5, 4, 5}, Case{1, 0, 1}, Case{0, 2, 3}, Case{13, 2, 3}}) {
+        SCOPED_TRACE(c.outlinePage);
+        const auto controller = open(qm::test::buildBlankPdf(12));
+        moveTo(*controller, 2);
+        center_.post("TableOfContentsViewItemDidSelect", controller->tableOfContentViewController(),
+                     {{"page", c.outlinePage}});
+        EXPECT_EQ(controller->imageFieldView()->currentPage(), c.shownIndex);
+        EXPECT_EQ(controller->currentPage(), c.current);
+    }
+}
+
+}  // namespace
