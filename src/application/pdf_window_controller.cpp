@@ -101,6 +101,11 @@ void PDFWindowController::setPDFDataProvider(std::shared_ptr<const qm::DataProvi
     window_->layOutContent();
     _documentWrapper = std::make_shared<QMPDFDocumentWrapper>(std::move(provider));
     view->loadDocument(_documentWrapper);
+    // With a document the page view takes the keyboard, so keys page at once.
+    if (ImageFieldInteraction* interaction = window_->interaction()) {
+        interaction->syncFocusPolicy();
+    }
+    view->setFocus();
     _targetMagnification = scroll->magnification();
     reloadGap();
     _currentPage = 1;
