@@ -169,7 +169,7 @@ std::unique_ptr<PDFColorConverter> PDFColorConverter::createLcms(const PDFColorS
             const std::array<double, 9>& m = space.matrix();
             cmsCIExyYTRIPLE primaries{};
             cmsCIExyY* slots[3] = {&primaries.Red, &primaries.Green, &primaries.Blue};
-            for (int i = 0; i < 3; ++i) {
+            for (std::size_t i = 0; i < 3; ++i) {
                 const std::array<double, 3> xyz{m[3 * i], m[3 * i + 1], m[3 * i + 2]};
                 if (!(xyz[0] + xyz[1] + xyz[2] > 0)) {
                     return nullptr;

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::int64_t kMaxCode = 0xFFFF;
 // CIDToGIDMap bytes read at most: one entry for every 16-bit CID.
-constexpr std::size_t kMaxGlyphMapBytes = 2 * 65536;
+constexpr std::size_t kMaxGlyphMapBytes = std::size_t{2} * 65536;
 
 std::uint16_t swapBytes(std::uint16_t code) {
     return static_cast<std::uint16_t>((code << 8) | (code >> 8));

@@ -33,7 +33,7 @@ bool isIndirect(const QPDFObjectHandle& object) {
 
 std::optional<qm::PDFValue> PDFResourceConverter::convert(QPDFObjectHandle object) const {
     Budget budget;
-    return convert(std::move(object), 0, false, budget);
+    return convert(object, 0, false, budget);
 }
 
 std::optional<qm::PDFValue> PDFResourceConverter::convert(QPDFObjectHandle object, int depth,

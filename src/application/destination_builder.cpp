@@ -48,7 +48,7 @@ QPDFObjectHandle destinationPage(QPDFObjectHandle value) {
 // Origin at the first corner, size to the second, not normalised; nothing unless four finite
 // numbers give a finite size.
 std::optional<qm::RectD> linkRect(QPDFObjectHandle array) {
-    const auto numbers = qm::fourFiniteNumbers(std::move(array));
+    const auto numbers = qm::fourFiniteNumbers(array);
     if (!numbers) {
         return std::nullopt;
     }

@@ -68,7 +68,7 @@ void TableOfContentsViewController::openRoot() {
 
 TableOfContentsItem::TreePath TableOfContentsViewController::findExpanededPathTo(
     long long page) const {
-    const TableOfContentsItem::TreePath rootPath{0};
+    TableOfContentsItem::TreePath rootPath{0};
     if (page < 0 || !outlineView_) {
         return rootPath;
     }

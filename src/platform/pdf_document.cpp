@@ -130,7 +130,7 @@ std::optional<std::array<double, 4>> fourFiniteNumbers(QPDFObjectHandle array) {
 }
 
 std::optional<RectD> rectFromArray(QPDFObjectHandle array) {
-    const auto v = fourFiniteNumbers(std::move(array));
+    const auto v = fourFiniteNumbers(array);
     if (!v) {
         return std::nullopt;
     }
