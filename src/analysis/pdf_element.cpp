@@ -16,6 +16,20 @@ qm::RectD PDFElement::rectInPDF() const {
     return {};
 }
 
+void PDFElement::addRect(QPainterPath& path, const qm::RectD& rect) {
+    path.addRect(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+}
+
+bool PDFElement::isPointInBounds(qm::PointD point, const QObject* view) const {
+    return pointInRect(point, boundsForView(view));
+}
+
+QPainterPath PDFElement::boundsPath(const QObject* view) const {
+    QPainterPath path;
+    addRect(path, boundsForView(view));
+    return path;
+}
+
 bool PDFElement::pointInRect(qm::PointD point, const qm::RectD& rect) {
     if (!(rect.size.width > 0) || !(rect.size.height > 0)) {
         return false;

@@ -30,6 +30,11 @@ class PDFElement {
     // Containment with the minimum edges inside and the maximum edges outside; never inside a
     // rectangle of zero or negative size.
     static bool pointInRect(qm::PointD point, const qm::RectD& rect);
+    // Adds `rect` to `path` as a closed rectangle.
+    static void addRect(QPainterPath& path, const qm::RectD& rect);
+    // For elements whose area is their bounds: the point test and the one-rectangle path.
+    bool isPointInBounds(qm::PointD point, const QObject* view) const;
+    QPainterPath boundsPath(const QObject* view) const;
 };
 
 using PDFElementRef = std::shared_ptr<const PDFElement>;

@@ -5,14 +5,11 @@ qm::RectD PDFImage::boundsForView(const QObject*) const {
 }
 
 bool PDFImage::isPointInArea(qm::PointD point, const QObject* view) const {
-    return pointInRect(point, boundsForView(view));
+    return isPointInBounds(point, view);
 }
 
 std::optional<QPainterPath> PDFImage::selectAreaForView(const QObject* view) const {
-    const qm::RectD r = boundsForView(view);
-    QPainterPath path;
-    path.addRect(r.origin.x, r.origin.y, r.size.width, r.size.height);
-    return path;
+    return boundsPath(view);
 }
 
 QImage PDFImage::originalImage() const {

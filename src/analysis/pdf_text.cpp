@@ -13,14 +13,11 @@ qm::RectD PDFText::boundsForView(const QObject*) const {
 }
 
 bool PDFText::isPointInArea(qm::PointD point, const QObject* view) const {
-    return pointInRect(point, boundsForView(view));
+    return isPointInBounds(point, view);
 }
 
 std::optional<QPainterPath> PDFText::selectAreaForView(const QObject* view) const {
-    const qm::RectD r = boundsForView(view);
-    QPainterPath path;
-    path.addRect(r.origin.x, r.origin.y, r.size.width, r.size.height);
-    return path;
+    return boundsPath(view);
 }
 
 qm::RectD PDFText::rectInPDF() const {

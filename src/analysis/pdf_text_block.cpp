@@ -53,8 +53,7 @@ bool PDFTextBlock::isPointInArea(qm::PointD point, const QObject* view) const {
 std::optional<QPainterPath> PDFTextBlock::selectAreaForView(const QObject* view) const {
     QPainterPath path;
     for (const PDFTextRef& text : textArray_) {
-        const qm::RectD r = text->boundsForView(view);
-        path.addRect(r.origin.x, r.origin.y, r.size.width, r.size.height);
+        addRect(path, text->boundsForView(view));
     }
     return path;
 }
