@@ -190,15 +190,24 @@ PDFColorSpaceRef PDFColorSpace::fromArray(QPDFObjectHandle array, int depth) {
     return nullptr;
 }
 
-PDFColorSpaceRef PDFColorSpace::calGray(QPDFObjectHandle array) {
-    QPDFObjectHandle dict = item(array, 1);
+std::shared_ptr<PDFColorSpace> PDFColorSpace::cieSpace(QPDFObjectHandle dict, Kind kind,
+                                                       int components) {
     const std::optional<std::array<double, 3>> white = whitePointOf(dict);
     if (!white) {
         return nullptr;
     }
-    auto space = std::make_shared<PDFColorSpace>(Private{}, Kind::CalGray, 1);
+    auto space = std::make_shared<PDFColorSpace>(Private{}, kind, components);
     space->whitePoint_ = *white;
     space->blackPoint_ = toArray<3>(padded(numbers(dict, "/BlackPoint"), {0, 0, 0}));
+    return space;
+}
+
+PDFColorSpaceRef PDFColorSpace::calGray(QPDFObjectHandle array) {
+    QPDFObjectHandle dict = item(array, 1);
+    auto space = cieSpace(dict, Kind::CalGray, 1);
+    if (!space) {
+        return nullptr;
+    }
     const double gamma = PDFObjectUtil::number(dict, "/Gamma").value_or(1.0);
     space->gamma_ = {gamma > 0 ? gamma : 1.0};
     return space;
@@ -206,13 +215,10 @@ PDFColorSpaceRef PDFColorSpace::calGray(QPDFObjectHandle array) {
 
 PDFColorSpaceRef PDFColorSpace::calRGB(QPDFObjectHandle array) {
     QPDFObjectHandle dict = item(array, 1);
-    const std::optional<std::array<double, 3>> white = whitePointOf(dict);
-    if (!white) {
+    auto space = cieSpace(dict, Kind::CalRGB, 3);
+    if (!space) {
         return nullptr;
     }
-    auto space = std::make_shared<PDFColorSpace>(Private{}, Kind::CalRGB, 3);
-    space->whitePoint_ = *white;
-    space->blackPoint_ = toArray<3>(padded(numbers(dict, "/BlackPoint"), {0, 0, 0}));
     space->gamma_ = padded(numbers(dict, "/Gamma"), {1, 1, 1});
     for (double& g : space->gamma_) {
         g = g > 0 ? g : 1.0;
@@ -223,13 +229,10 @@ PDFColorSpaceRef PDFColorSpace::calRGB(QPDFObjectHandle array) {
 
 PDFColorSpaceRef PDFColorSpace::lab(QPDFObjectHandle array) {
     QPDFObjectHandle dict = item(array, 1);
-    const std::optional<std::array<double, 3>> white = whitePointOf(dict);
-    if (!white) {
+    auto space = cieSpace(dict, Kind::Lab, 3);
+    if (!space) {
         return nullptr;
     }
-    auto space = std::make_shared<PDFColorSpace>(Private{}, Kind::Lab, 3);
-    space->whitePoint_ = *white;
-    space->blackPoint_ = toArray<3>(padded(numbers(dict, "/BlackPoint"), {0, 0, 0}));
     space->range_ = padded(numbers(dict, "/Range"), {-100, 100, -100, 100});
     return space;
 }

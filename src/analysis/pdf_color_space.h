@@ -94,6 +94,10 @@ class PDFColorSpace {
     static PDFColorSpaceRef fromName(std::string_view name);
     static PDFColorSpaceRef fromObject(QPDFObjectHandle object, int depth);
     static PDFColorSpaceRef fromArray(QPDFObjectHandle array, int depth);
+    // A CIE-based space with the dictionary's white and black points; null without a valid
+    // white point.
+    static std::shared_ptr<PDFColorSpace> cieSpace(QPDFObjectHandle dict, Kind kind,
+                                                   int components);
     static PDFColorSpaceRef calGray(QPDFObjectHandle array);
     static PDFColorSpaceRef calRGB(QPDFObjectHandle array);
     static PDFColorSpaceRef lab(QPDFObjectHandle array);
