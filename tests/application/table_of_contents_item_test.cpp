@@ -2,22 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "outline_nodes.h"
+
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::shared_ptr<TableOfContentsItem> node(
-    std::string title, long long page,
-    std::vector<std::shared_ptr<TableOfContentsItem>> kids = {}) {
-    auto item = std::make_shared<TableOfContentsItem>();
-    item->setTitle(std::move(title));
-    item->setPage(page);
-    item->setChildren(std::move(kids));
-    return item;
-}
 
 TEST(TableOfContentsItemTest, RootTitleComesFromInfoThenFileName) {
     struct Case {

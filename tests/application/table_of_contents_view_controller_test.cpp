@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "outline_nodes.h"
+
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QFont>
@@ -18,16 +20,6 @@
 namespace {
 
 using Path = TableOfContentsItem::TreePath;
-
-std::shared_ptr<TableOfContentsItem> node(
-    std::string title, long long page,
-    std::vector<std::shared_ptr<TableOfContentsItem>> kids = {}) {
-    auto item = std::make_shared<TableOfContentsItem>();
-    item->setTitle(std::move(title));
-    item->setPage(page);
-    item->setChildren(std::move(kids));
-    return item;
-}
 
 // root
 //   A (3): A1 (5), A2 (3)
