@@ -110,20 +110,46 @@ const PDFSystemFont* PDFGlyphInfo::systemFont() const {
     return shared.get();
 }
 
-double PDFGlyphInfo::width(std::uint16_t code) const {
-    std::optional<double> value = listedWidth(code);
-    if (!value && (_usesSharedSystemFont || _alternativeFont) && _characterMapping) {
-        const char32_t character = _characterMapping(code);
-        const PDFSystemFont* alternative = character != 0 ? systemFont() : nullptr;
-        if (alternative != nullptr) {
-            const auto advance = alternative->advance(character);
-            if (advance && *advance > 0) {
-                value = _isVertical ? -*advance : *advance;
-            }
-        }
+std::optional<double> PDFGlyphInfo::systemAdvanceUncached(std::uint16_t code) const {
+    const char32_t character = _characterMapping(code);
+    const PDFSystemFont* alternative = character != 0 ? systemFont() : nullptr;
+    if (alternative == nullptr) {
+        return std::nullopt;
     }
-    if (value) {
-        return static_cast<float>(*value) / 1000.0 * _fontSize;
+    const auto advance = alternative->advance(character);
+    if (advance && *advance > 0) {
+        return advance;
+    }
+    return std::nullopt;
+}
+
+std::optional<float> PDFGlyphInfo::systemAdvance(std::uint16_t code) const {
+    constexpr std::size_t kPages = 256;
+    if (_systemAdvances.empty()) {
+        _systemAdvances.resize(kPages);
+    }
+    std::unique_ptr<AdvancePage>& page = _systemAdvances[code >> 8];
+    if (!page) {
+        page = std::make_unique<AdvancePage>();
+        page->fill(std::numeric_limits<float>::quiet_NaN());
+    }
+    float& slot = (*page)[code & 0xFF];
+    if (std::isnan(slot)) {
+        // Widths are used in single precision, so the narrowed advance loses nothing.
+        slot = static_cast<float>(systemAdvanceUncached(code).value_or(0.0));
+    }
+    return slot != 0 ? std::optional<float>(slot) : std::nullopt;
+}
+
+double PDFGlyphInfo::width(std::uint16_t code) const {
+    const std::optional<double> listed = listedWidth(code);
+    if (listed) {
+        return static_cast<float>(*listed) / 1000.0 * _fontSize;
+    }
+    if ((_usesSharedSystemFont || _alternativeFont) && _characterMapping) {
+        if (const auto advance = systemAdvance(code)) {
+            return (_isVertical ? -*advance : *advance) / 1000.0 * _fontSize;
+        }
     }
     return defaultAdvance();
 }

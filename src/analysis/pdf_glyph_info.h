@@ -4,6 +4,7 @@
 // measured with the system font, then with the default width.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,11 +51,15 @@ class PDFGlyphInfo {
     // "BaseFont" of the descendant font when there is one, else of the font resource.
     std::string fontName() const;
 
-    void setCharacterMapping(CharacterMapping mapping) { _characterMapping = std::move(mapping); }
+    void setCharacterMapping(CharacterMapping mapping) {
+        _characterMapping = std::move(mapping);
+        _systemAdvances.clear();
+    }
     // Replaces the system font (null: none).
     void setSystemFont(std::shared_ptr<const PDFSystemFont> font) {
         _alternativeFont = std::move(font);
         _usesSharedSystemFont = false;
+        _systemAdvances.clear();
     }
 
     // The width map of a simple font: "Widths" from "FirstChar" up to "LastChar".
@@ -78,7 +83,15 @@ class PDFGlyphInfo {
     const PDFValue& fontResource() const { return *_fontResource; }
 
   private:
+    // Remembered system-font advances of one high byte of the code word, by its low byte:
+    // NaN not looked up yet, 0 none, else the horizontal advance in thousandths.
+    using AdvancePage = std::array<float, 256>;
+
     const PDFSystemFont* systemFont() const;
+    // The system font's horizontal advance of the code's character, looked up once per code;
+    // none when there is no character or glyph, or the advance is not positive.
+    std::optional<float> systemAdvance(std::uint16_t code) const;
+    std::optional<double> systemAdvanceUncached(std::uint16_t code) const;
     static std::vector<double> denseWidths(const std::unordered_map<std::uint32_t, double>& map);
 
     std::shared_ptr<const PDFValue> _fontResource;
@@ -100,6 +113,8 @@ class PDFGlyphInfo {
     // The process-wide system font, looked up on first use rather than `_alternativeFont`.
     bool _usesSharedSystemFont = false;
     CharacterMapping _characterMapping;
+    // Pages made on first use; a glyph info serves one parse thread, so no lock is needed.
+    mutable std::vector<std::unique_ptr<AdvancePage>> _systemAdvances;
 };
 
 }  // namespace qm

@@ -3,6 +3,9 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
+
+#include <limits>
 
 namespace qm {
 
@@ -13,6 +16,8 @@ constexpr char32_t kHiraganaA = 0x3042;
 constexpr char32_t kKanjiOne = 0x4E00;
 // The advances remembered per face; beyond this they are measured each time.
 constexpr std::size_t kMaxCachedAdvances = 1u << 16;
+constexpr std::size_t kBasicPlaneSize = 0x10000;
+constexpr FT_Int32 kUnscaled = FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING;
 
 struct ConfigDestroyer {
     void operator()(FcConfig* c) const { FcConfigDestroy(c); }
@@ -74,7 +79,9 @@ struct PDFSystemFont::Face {
 };
 
 PDFSystemFont::PDFSystemFont(std::unique_ptr<Face> face, std::string path)
-    : _face(std::move(face)), _path(std::move(path)) {}
+    : _face(std::move(face)),
+      _path(std::move(path)),
+      _basicAdvances(std::make_unique<std::atomic<std::int32_t>[]>(kBasicPlaneSize)) {}
 
 PDFSystemFont::~PDFSystemFont() = default;
 
@@ -105,21 +112,56 @@ std::shared_ptr<const PDFSystemFont> PDFSystemFont::shared() {
     return font;
 }
 
+std::optional<double> PDFSystemFont::thousandths(std::optional<std::int64_t> units) const {
+    if (!units) {
+        return std::nullopt;
+    }
+    return static_cast<double>(*units) * 1000.0 / _face->face->units_per_EM;
+}
+
+std::optional<std::int64_t> PDFSystemFont::measure(char32_t character) const {
+    FT_Face face = _face->face;
+    const FT_UInt glyph = FT_Get_Char_Index(face, character);
+    FT_Fixed units = 0;
+    // Unscaled, FreeType reads the advance from the metrics tables without loading the glyph.
+    if (glyph == 0 || FT_Get_Advance(face, glyph, kUnscaled, &units) != 0) {
+        return std::nullopt;
+    }
+    return units;
+}
+
 std::optional<double> PDFSystemFont::advance(char32_t character) const {
+    const bool basic = character < kBasicPlaneSize;
+    if (basic) {
+        const std::int32_t known = _basicAdvances[character].load(std::memory_order_acquire);
+        if (known != 0) {
+            return thousandths(known == kNoGlyph ? std::nullopt
+                                                 : std::optional<std::int64_t>(known - 1));
+        }
+    }
     const std::lock_guard lock(_mutex);
     if (const auto it = _advances.find(character); it != _advances.end()) {
         return it->second;
     }
-    std::optional<double> value;
-    FT_Face face = _face->face;
-    const FT_UInt glyph = FT_Get_Char_Index(face, character);
-    if (glyph != 0 && FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0) {
-        value = static_cast<double>(face->glyph->advance.x) * 1000.0 / face->units_per_EM;
-    }
-    if (_advances.size() < kMaxCachedAdvances) {
+    const std::optional<std::int64_t> units = measure(character);
+    const std::optional<double> value = thousandths(units);
+    if (basic && (!units || (*units >= 0 && *units < std::numeric_limits<std::int32_t>::max()))) {
+        _basicAdvances[character].store(units ? static_cast<std::int32_t>(*units + 1) : kNoGlyph,
+                                        std::memory_order_release);
+    } else if (_advances.size() < kMaxCachedAdvances) {
         _advances.emplace(character, value);
     }
     return value;
+}
+
+std::optional<double> PDFSystemFont::loadedAdvance(char32_t character) const {
+    const std::lock_guard lock(_mutex);
+    FT_Face face = _face->face;
+    const FT_UInt glyph = FT_Get_Char_Index(face, character);
+    if (glyph == 0 || FT_Load_Glyph(face, glyph, kUnscaled) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<double>(face->glyph->advance.x) * 1000.0 / face->units_per_EM;
 }
 
 }  // namespace qm

@@ -3,6 +3,8 @@
 // since glyph numbers differ between fonts.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +31,9 @@ class PDFSystemFont {
     // The horizontal advance of the character in thousandths of the em; none when the face has
     // no glyph for it. Safe to call from several threads at once.
     std::optional<double> advance(char32_t character) const;
+    // The same advance taken from the glyph loaded in full, uncached; the slow path that
+    // `advance` must agree with.
+    std::optional<double> loadedAdvance(char32_t character) const;
 
     const std::string& path() const { return _path; }
 
@@ -36,9 +41,18 @@ class PDFSystemFont {
     struct Face;
     PDFSystemFont(std::unique_ptr<Face> face, std::string path);
 
+    // The advance in font units; none without a glyph. Call with `_mutex` held.
+    std::optional<std::int64_t> measure(char32_t character) const;
+    std::optional<double> thousandths(std::optional<std::int64_t> units) const;
+
     std::unique_ptr<Face> _face;
     std::string _path;
+    // Advances of the Basic Multilingual Plane read without the lock: 0 not measured yet,
+    // kNoGlyph none, else the advance in font units plus one. Written under `_mutex`.
+    static constexpr std::int32_t kNoGlyph = -1;
+    std::unique_ptr<std::atomic<std::int32_t>[]> _basicAdvances;
     mutable std::mutex _mutex;
+    // Advances outside the table, under `_mutex`.
     mutable std::unordered_map<char32_t, std::optional<double>> _advances;
 };
 

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <limits>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "analysis/pdf_afm_glyph_info.h"
@@ -353,6 +355,109 @@ TEST(PDFSystemFontTest, NonEmbeddedJapaneseFontUsesTheSystemFace) {
     const PDFFontInfo embedded(cidFont(embeddedDescriptor()));
     embedded.glyphInfo()->setFontSize(10);
     EXPECT_NEAR(embedded.glyphInfo()->width(codeWord(34)), 10.0, 1e-6);
+}
+
+// Advances come from the metrics tables and are remembered; they must equal the advance of
+// the glyph loaded in full, for the CFF outlines of the Japanese face and for TrueType ones.
+TEST(PDFSystemFontTest, QuickAdvancesEqualLoadedGlyphs) {
+    std::vector<std::pair<std::string, std::shared_ptr<const PDFSystemFont>>> faces;
+    if (auto shared = PDFSystemFont::shared()) {
+        faces.emplace_back("shared", std::move(shared));
+    }
+    for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                             "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf"}) {
+        if (std::filesystem::exists(path)) {
+            faces.emplace_back(path, PDFSystemFont::open(path, 0));
+        }
+    }
+    if (faces.empty()) {
+        GTEST_SKIP() << "no face installed";
+    }
+    const std::pair<char32_t, char32_t> ranges[] = {
+        {0x20, 0x17F},       // Latin, with characters a face lacks
+        {0x3000, 0x30FF},    // punctuation, kana
+        {0x4E00, 0x4FFF},    // ideographs
+        {0xFF00, 0xFFEF},    // full and half width forms
+        {0x20000, 0x2003F},  // beyond the Basic Multilingual Plane
+    };
+    for (const auto& [name, face] : faces) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(face, nullptr);
+        int measured = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const auto& [first, last] : ranges) {
+                for (char32_t c = first; c <= last; ++c) {
+                    const auto loaded = face->loadedAdvance(c);
+                    ASSERT_EQ(face->advance(c), loaded) << static_cast<int>(c) << " pass " << pass;
+                    measured += loaded ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_GT(measured, 200);
+    }
+}
+
+// The advances a glyph info remembers per code stay right when its settings change later.
+TEST(PDFSystemFontTest, RememberedWidthsFollowLaterSettings) {
+    const auto face = PDFSystemFont::shared();
+    if (!face) {
+        GTEST_SKIP() << "no Japanese face installed (fonts-noto-cjk)";
+    }
+    const PDFFontInfo font(cidFont(PDFDictionary{}, {{"W", PDFArray{100, PDFArray{432}}}}));
+    PDFGlyphInfo* info = font.glyphInfo();
+    ASSERT_EQ(kindOf(info), Kind::Plain);
+    const auto a = face->loadedAdvance(U'A');
+    const auto hiragana = face->loadedAdvance(U'\u3042');
+    ASSERT_TRUE(a && hiragana);
+    struct Row {
+        const char* what;
+        std::uint16_t cid;
+        double thousandths;  // horizontal
+    };
+    const Row rows[] = {
+        {"listed", 100, 432},
+        {"system A", 34, static_cast<float>(*a)},
+        {"system hiragana", 0x20E, static_cast<float>(*hiragana)},
+        {"unmapped", 0, 1000},
+    };
+    const auto check = [&](double size, bool vertical, const char* step) {
+        info->setFontSize(size);
+        info->setIsVertical(vertical);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(step) + ": " + row.what);
+            double expected = row.thousandths / 1000.0 * size;
+            if (vertical && row.cid != 100) {
+                expected = row.cid == 0 ? -size : -expected;
+            }
+            EXPECT_DOUBLE_EQ(info->width(codeWord(row.cid)), expected);
+        }
+    };
+    check(10, false, "first");
+    check(10, false, "again");
+    check(7, false, "new size");
+    check(10, true, "vertical");
+    check(10, false, "horizontal again");
+
+    info->setSystemFont(nullptr);
+    info->setFontSize(10);
+    info->setIsVertical(false);
+    EXPECT_DOUBLE_EQ(info->width(codeWord(34)), 10.0);
+    // Another face measures anew.
+    for (const char* path : {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+                             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}) {
+        std::shared_ptr<const PDFSystemFont> other =
+            std::filesystem::exists(path) ? PDFSystemFont::open(path, 0) : nullptr;
+        const auto otherA = other ? other->loadedAdvance(U'A') : std::nullopt;
+        if (otherA && static_cast<float>(*otherA) != static_cast<float>(*a)) {
+            info->setSystemFont(other);
+            EXPECT_DOUBLE_EQ(info->width(codeWord(34)), static_cast<float>(*otherA) / 100.0);
+            break;
+        }
+    }
+    info->setSystemFont(face);
+    EXPECT_DOUBLE_EQ(info->width(codeWord(34)), static_cast<float>(*a) / 100.0);
+    info->setCharacterMapping([](std::uint16_t) { return U'\u3042'; });
+    EXPECT_DOUBLE_EQ(info->width(codeWord(34)), static_cast<float>(*hiragana) / 100.0);
 }
 
 TEST(PDFSystemFontTest, WithoutAJapaneseFaceTheDefaultsApply) {
