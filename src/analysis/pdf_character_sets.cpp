@@ -1,10 +1,13 @@
 #include "analysis/pdf_character_sets.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace qm {
@@ -56,29 +59,98 @@ Converter openConverter(const char* name) {
 }
 
 // The single character that `bytes` decode to, or 0.
-char16_t convertOne(UConverter* converter, std::initializer_list<std::uint8_t> bytes) {
-    if (converter == nullptr) {
+char16_t convertOne(UConverter* converter, std::span<const std::uint8_t> bytes) {
+    if (converter == nullptr || bytes.size() > 4) {
         return 0;
     }
     std::array<char, 4> source{};
-    std::size_t n = 0;
-    for (const auto b : bytes) {
-        source[n++] = static_cast<char>(b);
-    }
+    std::copy(bytes.begin(), bytes.end(), source.begin());
     std::array<UChar, 8> target{};
     UErrorCode status = U_ZERO_ERROR;
     ucnv_reset(converter);
     const int32_t length =
         ucnv_toUChars(converter, target.data(), static_cast<int32_t>(target.size()), source.data(),
-                      static_cast<int32_t>(n), &status);
+                      static_cast<int32_t>(bytes.size()), &status);
     if (U_FAILURE(status) || length < 1) {
         return 0;
     }
     return static_cast<char16_t>(target[0]);
 }
 
+// Stands for a byte sequence that does not decode; the converters used here never give it.
+constexpr UChar kUndecodable = 0xFFFF;
+
+void markUndecodable(const void* /*context*/, UConverterToUnicodeArgs* args,
+                     const char* /*codeUnits*/, int32_t /*length*/, UConverterCallbackReason reason,
+                     UErrorCode* status) {
+    if (reason > UCNV_IRREGULAR) {
+        return;
+    }
+    *status = U_ZERO_ERROR;
+    ucnv_cbToUWriteUChars(args, &kUndecodable, 1, 0, status);
+}
+
+// convertOne of every `length`-byte sequence in `bytes`, with one conversion over all of them.
+// A sequence whose characters do not start and end on its own bounds there is converted alone.
+std::vector<char16_t> convertEach(UConverter* converter, std::span<const std::uint8_t> bytes,
+                                  std::size_t length) {
+    const std::size_t count = bytes.size() / length;
+    std::vector<char16_t> result(count, 0);
+    if (converter == nullptr || count == 0) {
+        return result;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_reset(converter);
+    ucnv_setToUCallBack(converter, markUndecodable, nullptr, nullptr, nullptr, &status);
+    // A byte gives at most one unit, a character at most two.
+    std::vector<UChar> units(bytes.size() * 2 + 2);
+    std::vector<int32_t> offsets(units.size(), -1);
+    UChar* target = units.data();
+    const auto* begin = reinterpret_cast<const char*>(bytes.data());
+    const char* const end = begin + bytes.size();
+    const char* source = begin;
+    ucnv_toUnicode(converter, &target, units.data() + units.size(), &source, end, offsets.data(), 1,
+                   &status);
+    UErrorCode restored = U_ZERO_ERROR;
+    ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &restored);
+    const auto produced = static_cast<std::size_t>(target - units.data());
+    // The first unit made from the bytes at each offset (-1: none starts there).
+    std::vector<std::ptrdiff_t> firstUnit(bytes.size() + 1, -1);
+    if (U_SUCCESS(status) && source == end) {
+        for (std::size_t i = produced; i-- > 0;) {
+            if (offsets[i] >= 0 && static_cast<std::size_t>(offsets[i]) < bytes.size()) {
+                firstUnit[static_cast<std::size_t>(offsets[i])] = static_cast<std::ptrdiff_t>(i);
+            }
+        }
+        firstUnit[bytes.size()] = static_cast<std::ptrdiff_t>(produced);
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t start = k * length;
+        const std::ptrdiff_t first = firstUnit[start];
+        const std::ptrdiff_t next = firstUnit[start + length];
+        if (first >= 0 && next > first) {
+            // Like a conversion of the sequence alone that stops at the first error.
+            const auto own = std::span(units).subspan(static_cast<std::size_t>(first),
+                                                      static_cast<std::size_t>(next - first));
+            const bool decodes = std::find(own.begin(), own.end(), kUndecodable) == own.end();
+            result[k] = decodes ? static_cast<char16_t>(own.front()) : 0;
+        } else {
+            result[k] = convertOne(converter, bytes.subspan(start, length));
+        }
+    }
+    return result;
+}
+
 bool isLatinControl(char16_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+std::vector<std::uint8_t> allBytes() {
+    std::vector<std::uint8_t> bytes(256);
+    for (std::size_t b = 0; b < bytes.size(); ++b) {
+        bytes[b] = static_cast<std::uint8_t>(b);
+    }
+    return bytes;
 }
 
 std::size_t pairIndex(std::uint8_t first, std::uint8_t second) {
@@ -96,13 +168,14 @@ struct LatinTables {
     LatinTables() {
         const Converter cp1252 = openConverter("windows-1252");
         const Converter mac = openConverter("macintosh");
+        const std::vector<std::uint8_t> bytes = allBytes();
+        const std::vector<char16_t> ansi = convertEach(cp1252.get(), bytes, 1);
+        const std::vector<char16_t> roman = convertEach(mac.get(), bytes, 1);
         for (unsigned b = 0; b < 256; ++b) {
-            const auto byte = static_cast<std::uint8_t>(b);
-            const char16_t ansi = convertOne(cp1252.get(), {byte});
             // Code page 1252 leaves five bytes unassigned; ICU passes them through as C1
             // controls.
-            winAnsi[b] = b >= 0x80 && isLatinControl(ansi) ? 0 : ansi;
-            macRoman[b] = convertOne(mac.get(), {byte});
+            winAnsi[b] = b >= 0x80 && isLatinControl(ansi[b]) ? 0 : ansi[b];
+            macRoman[b] = roman[b];
             standard[b] = b < 0x80 ? static_cast<char16_t>(b) : 0;
             pdfDoc[b] = (b == 0x7F || b == 0x9F || b == 0xAD) ? 0 : static_cast<char16_t>(b);
         }
@@ -121,18 +194,21 @@ struct ShiftJisTables {
 
     ShiftJisTables() {
         const Converter sjis = openConverter("windows-31j");
-        for (unsigned b = 0; b < 256; ++b) {
-            single[b] = convertOne(sjis.get(), {static_cast<std::uint8_t>(b)});
-        }
+        const std::vector<char16_t> singles = convertEach(sjis.get(), allBytes(), 1);
+        std::copy(singles.begin(), singles.end(), single.begin());
+        std::vector<std::uint8_t> bytes;
         for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
             if (lead >= 0xA0 && lead <= 0xDF) {
                 continue;
             }
             for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-                const auto l = static_cast<std::uint8_t>(lead);
-                const auto t = static_cast<std::uint8_t>(trail);
-                pairs[pairIndex(l, t)] = convertOne(sjis.get(), {l, t});
+                bytes.push_back(static_cast<std::uint8_t>(lead));
+                bytes.push_back(static_cast<std::uint8_t>(trail));
             }
+        }
+        const std::vector<char16_t> decoded = convertEach(sjis.get(), bytes, 2);
+        for (std::size_t k = 0; k < decoded.size(); ++k) {
+            pairs[pairIndex(bytes[2 * k], bytes[2 * k + 1])] = decoded[k];
         }
     }
 };
@@ -144,17 +220,26 @@ struct EucTables {
 
     EucTables() {
         const Converter euc = openConverter("EUC-JP");
+        std::vector<std::uint8_t> doubles;
+        std::vector<std::uint8_t> triples;
         for (unsigned first = 0xA1; first <= 0xFE; ++first) {
             for (unsigned second = 0xA1; second <= 0xFE; ++second) {
                 const auto f = static_cast<std::uint8_t>(first);
                 const auto s = static_cast<std::uint8_t>(second);
-                eucDouble[pairIndex(f, s)] = convertOne(euc.get(), {f, s});
-                eucTriple[pairIndex(f, s)] = convertOne(euc.get(), {0x8F, f, s});
+                doubles.insert(doubles.end(), {f, s});
+                triples.insert(triples.end(), {0x8F, f, s});
             }
         }
         for (unsigned second = 0xA1; second <= 0xDF; ++second) {
-            const auto s = static_cast<std::uint8_t>(second);
-            eucDouble[pairIndex(0x8E, s)] = convertOne(euc.get(), {0x8E, s});
+            doubles.insert(doubles.end(), {0x8E, static_cast<std::uint8_t>(second)});
+        }
+        const std::vector<char16_t> doubleChars = convertEach(euc.get(), doubles, 2);
+        for (std::size_t k = 0; k < doubleChars.size(); ++k) {
+            eucDouble[pairIndex(doubles[2 * k], doubles[2 * k + 1])] = doubleChars[k];
+        }
+        const std::vector<char16_t> tripleChars = convertEach(euc.get(), triples, 3);
+        for (std::size_t k = 0; k < tripleChars.size(); ++k) {
+            eucTriple[pairIndex(triples[3 * k + 1], triples[3 * k + 2])] = tripleChars[k];
         }
     }
 };

@@ -1,9 +1,11 @@
 #include "analysis/pdf_font_encoding.h"
 
 #include <gtest/gtest.h>
+#include <unicode/ucnv.h>
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -186,6 +188,70 @@ TEST(PDFCharacterSetsTest, DecodesOneCharacterPerSet) {
         EXPECT_EQ(static_cast<int>(PDFCharacterSets::decodeFirst(row.set, row.bytes)),
                   static_cast<int>(row.expected));
     }
+}
+
+// The first character of the bytes converted alone by a converter that stops at the first
+// byte it cannot decode; 0 when it stops or gives nothing.
+char16_t convertAlone(const char* converterName, const std::vector<std::uint8_t>& bytes) {
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<UConverter, decltype(&ucnv_close)> converter(
+        ucnv_open(converterName, &status), &ucnv_close);
+    if (U_FAILURE(status)) {
+        return 0;
+    }
+    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                        &status);
+    UChar target[8] = {};
+    const int32_t length =
+        ucnv_toUChars(converter.get(), target, 8, reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<int32_t>(bytes.size()), &status);
+    return U_SUCCESS(status) && length > 0 ? static_cast<char16_t>(target[0]) : 0;
+}
+
+// The Japanese tables are made in bulk; each entry must be what the converter gives the code
+// on its own, unassigned and malformed codes included.
+TEST(PDFCharacterSetsTest, JapaneseTablesMatchCodesConvertedAlone) {
+    struct Row {
+        const char* converter;
+        PDFCharacterSet set;
+        std::vector<int> prefix;
+        int firstLow, firstHigh, secondLow, secondHigh;
+    };
+    const Row rows[] = {
+        {"windows-31j", PDFCharacterSet::ShiftJis, {}, 0x81, 0x9F, 0x40, 0xFC},
+        {"windows-31j", PDFCharacterSet::ShiftJis, {}, 0xE0, 0xFC, 0x40, 0xFC},
+        {"EUC-JP", PDFCharacterSet::EucJp, {}, 0xA1, 0xFE, 0xA1, 0xFE},
+        {"EUC-JP", PDFCharacterSet::EucJp, {}, 0x8E, 0x8E, 0xA1, 0xDF},
+        {"EUC-JP", PDFCharacterSet::EucJp, {0x8F}, 0xA1, 0xFE, 0xA1, 0xFE},
+    };
+    int decoded = 0;
+    for (const auto& row : rows) {
+        for (int first = row.firstLow; first <= row.firstHigh; ++first) {
+            for (int second = row.secondLow; second <= row.secondHigh; ++second) {
+                std::vector<std::uint8_t> bytes(row.prefix.begin(), row.prefix.end());
+                bytes.push_back(static_cast<std::uint8_t>(first));
+                bytes.push_back(static_cast<std::uint8_t>(second));
+                const char16_t expected = convertAlone(row.converter, bytes);
+                ASSERT_EQ(static_cast<int>(PDFCharacterSets::decodeFirst(row.set, bytes)),
+                          static_cast<int>(expected))
+                    << row.converter << " " << first << " " << second;
+                decoded += expected != 0 ? 1 : 0;
+            }
+        }
+    }
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(byte)};
+        EXPECT_EQ(
+            static_cast<int>(PDFCharacterSets::decodeByte(PDFCharacterSet::ShiftJis, bytes[0])),
+            static_cast<int>(convertAlone("windows-31j", bytes)))
+            << byte;
+        EXPECT_EQ(
+            static_cast<int>(PDFCharacterSets::decodeByte(PDFCharacterSet::MacRoman, bytes[0])),
+            static_cast<int>(convertAlone("macintosh", bytes)))
+            << byte;
+    }
+    // Most codes of both character sets are assigned; a table of zeros cannot pass.
+    EXPECT_GT(decoded, 15000);
 }
 
 // Every character of the Helvetica AFM sits at its standard-encoding code; the table must
