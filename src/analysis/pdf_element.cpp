@@ -8,7 +8,7 @@ bool PDFElement::isPointInArea(qm::PointD, const QObject*) const {
     return false;
 }
 
-std::optional<QPainterPath> PDFElement::selectAreaForView(const QObject*) const {
+std::optional<qm::Path> PDFElement::selectAreaForView(const QObject*) const {
     return std::nullopt;
 }
 
@@ -16,17 +16,13 @@ qm::RectD PDFElement::rectInPDF() const {
     return {};
 }
 
-void PDFElement::addRect(QPainterPath& path, const qm::RectD& rect) {
-    path.addRect(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
-}
-
 bool PDFElement::isPointInBounds(qm::PointD point, const QObject* view) const {
     return pointInRect(point, boundsForView(view));
 }
 
-QPainterPath PDFElement::boundsPath(const QObject* view) const {
-    QPainterPath path;
-    addRect(path, boundsForView(view));
+qm::Path PDFElement::boundsPath(const QObject* view) const {
+    qm::Path path;
+    path.addRect(boundsForView(view));
     return path;
 }
 

@@ -3,12 +3,11 @@
 // answer the zero rectangle.
 #pragma once
 
-#include <QPainterPath>
-
 #include <memory>
 #include <optional>
 
 #include "platform/geometry.h"
+#include "platform/path.h"
 
 class QObject;
 
@@ -19,7 +18,7 @@ class PDFElement {
     virtual qm::RectD boundsForView(const QObject* view) const;
     virtual bool isPointInArea(qm::PointD point, const QObject* view) const;
     // None for the base element.
-    virtual std::optional<QPainterPath> selectAreaForView(const QObject* view) const;
+    virtual std::optional<qm::Path> selectAreaForView(const QObject* view) const;
     virtual qm::RectD rectInPDF() const;
 
   protected:
@@ -30,11 +29,9 @@ class PDFElement {
     // Containment with the minimum edges inside and the maximum edges outside; never inside a
     // rectangle of zero or negative size.
     static bool pointInRect(qm::PointD point, const qm::RectD& rect);
-    // Adds `rect` to `path` as a closed rectangle.
-    static void addRect(QPainterPath& path, const qm::RectD& rect);
     // For elements whose area is their bounds: the point test and the one-rectangle path.
     bool isPointInBounds(qm::PointD point, const QObject* view) const;
-    QPainterPath boundsPath(const QObject* view) const;
+    qm::Path boundsPath(const QObject* view) const;
 };
 
 using PDFElementRef = std::shared_ptr<const PDFElement>;

@@ -8,10 +8,11 @@ bool PDFImage::isPointInArea(qm::PointD point, const QObject* view) const {
     return isPointInBounds(point, view);
 }
 
-std::optional<QPainterPath> PDFImage::selectAreaForView(const QObject* view) const {
+std::optional<qm::Path> PDFImage::selectAreaForView(const QObject* view) const {
     return boundsPath(view);
 }
 
-QImage PDFImage::originalImage() const {
-    return imageInfo_ ? imageInfo_->image() : QImage();
+const qm::Bitmap& PDFImage::originalImage() const {
+    static const qm::Bitmap kNone;
+    return imageInfo_ ? imageInfo_->image() : kNone;
 }

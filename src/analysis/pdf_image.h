@@ -1,8 +1,6 @@
 // One placement of an image on a page.
 #pragma once
 
-#include <QImage>
-
 #include "analysis/pdf_cm_operator_info.h"
 #include "analysis/pdf_image_info.h"
 #include "analysis/pdf_parse_page_info.h"
@@ -15,12 +13,12 @@ class PDFImage : public PDFXObject {
 
     qm::RectD boundsForView(const QObject* view) const override;
     bool isPointInArea(qm::PointD point, const QObject* view) const override;
-    std::optional<QPainterPath> selectAreaForView(const QObject* view) const override;
+    std::optional<qm::Path> selectAreaForView(const QObject* view) const override;
 
     static double absoluteValue(double value) { return value >= 0 ? value : -value; }
 
     // The decoded image; null without image info or when it does not decode.
-    QImage originalImage() const;
+    const qm::Bitmap& originalImage() const;
 
     const PDFPageInfoRef& pageInfo() const { return pageInfo_; }
     void setPageInfo(PDFPageInfoRef pageInfo) { pageInfo_ = std::move(pageInfo); }

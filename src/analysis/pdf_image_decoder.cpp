@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "analysis/pdf_color_converter.h"
 #include "analysis/pdf_image_info.h"
 #include "analysis/pdf_jpeg_decoder.h"
 #include "analysis/pdf_jpx_decoder.h"
+#include "platform/bitmap_scaling.h"
 
 namespace {
 
@@ -48,9 +51,9 @@ constexpr std::size_t kRunPixels = 4096;
 
 // `fillRun(y, x, count, values)` puts the component values of `count` pixels from (x, y) into
 // `values`.
-QImage fromRows(int width, int height, int components, const PDFColorConverter& converter,
-                const auto& fillRun) {
-    QImage image(width, height, QImage::Format_RGB32);
+qm::Bitmap fromRows(int width, int height, int components, const PDFColorConverter& converter,
+                    const auto& fillRun) {
+    qm::Bitmap image(width, height, qm::Bitmap::Format::Opaque);
     if (image.isNull()) {
         return {};
     }
@@ -59,20 +62,20 @@ QImage fromRows(int width, int height, int components, const PDFColorConverter& 
     std::vector<double> values(kRunPixels * n);
     std::vector<std::uint8_t> rgb(kRunPixels * 3);
     for (int y = 0; y < height; ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const std::span<qm::Argb> line = image.row(y);
         for (std::size_t x = 0; x < w; x += kRunPixels) {
             const std::size_t count = std::min(kRunPixels, w - x);
             fillRun(static_cast<std::size_t>(y), x, count, values);
             converter.convert(values.data(), count, rgb.data());
             for (std::size_t i = 0; i < count; ++i) {
-                line[x + i] = qRgb(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+                line[x + i] = qm::rgb(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
             }
         }
     }
     return image;
 }
 
-QImage decodeRaw(const PDFImageInfo& info) {
+qm::Bitmap decodeRaw(const PDFImageInfo& info) {
     const PDFColorSpaceRef& space = info.colorSpace();
     if (!space || space->numberOfComponents() <= 0) {
         return {};
@@ -107,7 +110,7 @@ QImage decodeRaw(const PDFImageInfo& info) {
         });
 }
 
-QImage fromSamples(const PDFPixelSamples& samples, const PDFColorSpaceRef& given) {
+qm::Bitmap fromSamples(const PDFPixelSamples& samples, const PDFColorSpaceRef& given) {
     using Kind = PDFColorSpace::Kind;
     const int n = samples.components;
     PDFColorSpaceRef space = given;
@@ -135,23 +138,22 @@ QImage fromSamples(const PDFPixelSamples& samples, const PDFColorSpaceRef& given
         });
 }
 
-QImage applyMask(const QImage& image, const QImage& mask, bool soft) {
-    QImage result = image.convertToFormat(QImage::Format_ARGB32);
-    const QImage scaled =
-        mask.size() == image.size()
-            ? mask
-            : mask.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+// The mask's gray (its colour only, not its own opacity) becomes the image's alpha.
+qm::Bitmap applyMask(qm::Bitmap image, const qm::Bitmap& mask, bool soft) {
+    const bool sameSize = mask.width() == image.width() && mask.height() == image.height();
+    const qm::Bitmap resized =
+        sameSize ? qm::Bitmap() : qm::scaledSmooth(mask, image.width(), image.height());
+    const qm::Bitmap& scaled = sameSize ? mask : resized;
+    qm::Bitmap result = std::move(image).withAlpha();
     if (result.isNull() || scaled.isNull()) {
         return {};
     }
-    const QImage alpha = scaled.convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < result.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(result.scanLine(y));
-        const QRgb* m = reinterpret_cast<const QRgb*>(alpha.constScanLine(y));
-        for (int x = 0; x < result.width(); ++x) {
-            const int gray = qGray(m[x]);
-            line[x] =
-                qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), soft ? gray : 255 - gray);
+        const std::span<qm::Argb> line = result.row(y);
+        const std::span<const qm::Argb> m = scaled.row(y);
+        for (std::size_t x = 0; x < line.size(); ++x) {
+            const unsigned gray = qm::grayOf(m[x]);
+            line[x] = (line[x] & 0x00FFFFFFu) | ((soft ? gray : 255 - gray) << 24);
         }
     }
     return result;
@@ -159,8 +161,8 @@ QImage applyMask(const QImage& image, const QImage& mask, bool soft) {
 
 }  // namespace
 
-QImage PDFImageDecoder::decode(const PDFImageInfo& info) {
-    QImage image;
+qm::Bitmap PDFImageDecoder::decode(const PDFImageInfo& info) {
+    qm::Bitmap image;
     switch (info.dataFormat()) {
         case PDFImageInfo::DataFormat::Raw:
             image = decodeRaw(info);
@@ -179,9 +181,9 @@ QImage PDFImageDecoder::decode(const PDFImageInfo& info) {
     if (image.isNull() || !info.maskInfo()) {
         return image;
     }
-    const QImage mask = info.maskInfo()->image();
+    const qm::Bitmap& mask = info.maskInfo()->image();
     if (mask.isNull()) {
         return {};
     }
-    return applyMask(image, mask, info.softMask());
+    return applyMask(std::move(image), mask, info.softMask());
 }

@@ -3,12 +3,12 @@
 // and the mask applied as opacity.
 #pragma once
 
-#include <QImage>
+#include "platform/bitmap.h"
 
 class PDFImageInfo;
 
 class PDFImageDecoder {
   public:
     // Null when the image cannot be decoded.
-    static QImage decode(const PDFImageInfo& info);
+    static qm::Bitmap decode(const PDFImageInfo& info);
 };

@@ -143,7 +143,7 @@ long long PDFImageInfo::bytesPerRow() const {
     return (bitsPerPixel() * width_ + 7) / 8;
 }
 
-QImage PDFImageInfo::image() const {
+const qm::Bitmap& PDFImageInfo::image() const {
     std::call_once(decoded_, [this] {
         if (tooLarge_) {
             return;
@@ -151,7 +151,7 @@ QImage PDFImageInfo::image() const {
         try {
             image_ = PDFImageDecoder::decode(*this);
         } catch (const std::exception&) {
-            image_ = QImage();
+            image_ = qm::Bitmap();
         }
     });
     return image_;

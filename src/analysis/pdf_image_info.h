@@ -6,8 +6,6 @@
 #include <qpdf/QPDFObjGen.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
-#include <QImage>
-
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -18,6 +16,7 @@
 
 #include "analysis/pdf_color_space.h"
 #include "analysis/pdf_stream_data.h"
+#include "platform/bitmap.h"
 
 class PDFImageInfo;
 using PDFImageInfoRef = std::shared_ptr<const PDFImageInfo>;
@@ -57,9 +56,10 @@ class PDFImageInfo {
     long long bitsPerPixel() const;
     long long bytesPerRow() const;
 
-    // The decoded image, ARGB32 when masked, RGB32 otherwise; null when the data does not decode,
-    // the colour space is missing or unusable, or the image is too large. Thread-safe.
-    QImage image() const;
+    // The decoded image, with an alpha channel when masked, opaque otherwise; null when the data
+    // does not decode, the colour space is missing or unusable, or the image is too large.
+    // Thread-safe.
+    const qm::Bitmap& image() const;
 
   private:
     struct Private {};
@@ -70,7 +70,6 @@ class PDFImageInfo {
   private:
     static PDFImageInfoRef read(QPDFObjectHandle stream, const std::string& name,
                                 std::set<QPDFObjGen>& active, int depth);
-    QImage decode() const;
 
     std::string name_;
     long long width_ = 0;
@@ -87,5 +86,5 @@ class PDFImageInfo {
     bool tooLarge_ = false;
 
     mutable std::once_flag decoded_;
-    mutable QImage image_;
+    mutable qm::Bitmap image_;
 };

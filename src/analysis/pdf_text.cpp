@@ -16,7 +16,7 @@ bool PDFText::isPointInArea(qm::PointD point, const QObject* view) const {
     return isPointInBounds(point, view);
 }
 
-std::optional<QPainterPath> PDFText::selectAreaForView(const QObject* view) const {
+std::optional<qm::Path> PDFText::selectAreaForView(const QObject* view) const {
     return boundsPath(view);
 }
 

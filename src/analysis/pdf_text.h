@@ -14,7 +14,7 @@ class PDFText : public PDFElement {
 
     qm::RectD boundsForView(const QObject* view) const override;
     bool isPointInArea(qm::PointD point, const QObject* view) const override;
-    std::optional<QPainterPath> selectAreaForView(const QObject* view) const override;
+    std::optional<qm::Path> selectAreaForView(const QObject* view) const override;
     qm::RectD rectInPDF() const override;
 
     const PDFPageInfoRef& pageInfo() const { return pageInfo_; }

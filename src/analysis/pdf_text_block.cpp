@@ -50,10 +50,10 @@ bool PDFTextBlock::isPointInArea(qm::PointD point, const QObject* view) const {
                        [&](const PDFTextRef& text) { return text->isPointInArea(point, view); });
 }
 
-std::optional<QPainterPath> PDFTextBlock::selectAreaForView(const QObject* view) const {
-    QPainterPath path;
+std::optional<qm::Path> PDFTextBlock::selectAreaForView(const QObject* view) const {
+    qm::Path path;
     for (const PDFTextRef& text : textArray_) {
-        addRect(path, text->boundsForView(view));
+        path.addRect(text->boundsForView(view));
     }
     return path;
 }

@@ -17,7 +17,7 @@ class PDFTextBlock : public PDFElement {
 
     qm::RectD boundsForView(const QObject* view) const override;
     bool isPointInArea(qm::PointD point, const QObject* view) const override;
-    std::optional<QPainterPath> selectAreaForView(const QObject* view) const override;
+    std::optional<qm::Path> selectAreaForView(const QObject* view) const override;
     // The smallest rectangle enclosing every element rectangle of positive width and height;
     // the zero rectangle when there is none.
     qm::RectD rectInPDF() const override;

@@ -57,9 +57,11 @@ TEST(PDFElementTest, ViewSpaceOperationsAnswerNothing) {
         for (const qm::PointD p : {qm::PointD{0, 0}, qm::PointD{5, 5}, qm::PointD{-1, 0}}) {
             EXPECT_FALSE(element->isPointInArea(p, nullptr));
         }
-        const std::optional<QPainterPath> path = element->selectAreaForView(nullptr);
+        const std::optional<qm::Path> path = element->selectAreaForView(nullptr);
         ASSERT_TRUE(path.has_value());
-        EXPECT_EQ(path->boundingRect(), QRectF(0, 0, 0, 0));
+        // Zero bounds: nothing to select.
+        EXPECT_TRUE(path->isEmpty());
+        EXPECT_EQ(path->boundingRect(), RectD(0, 0, 0, 0));
     }
     // The text keeps its own rectangle; an image placement answers the zero rectangle.
     EXPECT_EQ(block.textArray()[1]->rectInPDF(), RectD(10, 0, 10, 10));

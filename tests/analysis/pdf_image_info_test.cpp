@@ -21,18 +21,22 @@ using qm::test::imageStream;
 struct Pixel {
     int x;
     int y;
-    QRgb argb;
+    qm::Argb argb;
 };
 
 // Colour components may differ by `tolerance` (lossy codecs, colour management).
-void expectPixels(const QImage& image, const std::vector<Pixel>& pixels, int tolerance,
+void expectPixels(const qm::Bitmap& image, const std::vector<Pixel>& pixels, int tolerance,
                   const std::string& label) {
     for (const Pixel& p : pixels) {
         ASSERT_TRUE(image.valid(p.x, p.y)) << label << " at " << p.x << "," << p.y;
-        const QRgb got = image.pixel(p.x, p.y);
-        const auto near = [&](int a, int b) { return std::abs(a - b) <= tolerance; };
-        EXPECT_TRUE(near(qRed(got), qRed(p.argb)) && near(qGreen(got), qGreen(p.argb)) &&
-                    near(qBlue(got), qBlue(p.argb)) && qAlpha(got) == qAlpha(p.argb))
+        const qm::Argb got = image.pixel(p.x, p.y);
+        const auto near = [&](unsigned a, unsigned b) {
+            return std::abs(static_cast<int>(a) - static_cast<int>(b)) <= tolerance;
+        };
+        EXPECT_TRUE(near(qm::redOf(got), qm::redOf(p.argb)) &&
+                    near(qm::greenOf(got), qm::greenOf(p.argb)) &&
+                    near(qm::blueOf(got), qm::blueOf(p.argb)) &&
+                    qm::alphaOf(got) == qm::alphaOf(p.argb))
             << label << " at " << p.x << "," << p.y << ": got " << std::hex << got << " want "
             << p.argb;
     }
@@ -76,19 +80,19 @@ TEST(PDFImageInfoTest, RawSamplesThroughEveryColourSpaceKind) {
          24,
          30,
          std::vector<double>{0, 1, 0, 1, 0, 1},
-         {{0, 0, qRgb(0, 255, 7)}, {9, 0, qRgb(180, 75, 7)}}},
+         {{0, 0, qm::rgb(0, 255, 7)}, {9, 0, qm::rgb(180, 75, 7)}}},
         {"1-bit gray, 10 wide",
          "<< /Subtype /Image /Width 10 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 1 >>",
          bytes({0b10100000, 0b01000000, 0b11111111, 0b11000000}),
          1,
          2,
          std::nullopt,
-         {{0, 0, qRgb(255, 255, 255)},
-          {1, 0, qRgb(0, 0, 0)},
-          {2, 0, qRgb(255, 255, 255)},
-          {9, 0, qRgb(255, 255, 255)},
-          {8, 0, qRgb(0, 0, 0)},
-          {9, 1, qRgb(255, 255, 255)}}},
+         {{0, 0, qm::rgb(255, 255, 255)},
+          {1, 0, qm::rgb(0, 0, 0)},
+          {2, 0, qm::rgb(255, 255, 255)},
+          {9, 0, qm::rgb(255, 255, 255)},
+          {8, 0, qm::rgb(0, 0, 0)},
+          {9, 1, qm::rgb(255, 255, 255)}}},
         {"8-bit gray, Decode [1 0]",
          "<< /Subtype /Image /Width 2 /Height 1 /ColorSpace /G /BitsPerComponent 8 /Decode [1 0] "
          ">>",
@@ -96,7 +100,7 @@ TEST(PDFImageInfoTest, RawSamplesThroughEveryColourSpaceKind) {
          8,
          2,
          std::vector<double>{1, 0},
-         {{0, 0, qRgb(255, 255, 255)}, {1, 0, qRgb(0, 0, 0)}}},
+         {{0, 0, qm::rgb(255, 255, 255)}, {1, 0, qm::rgb(0, 0, 0)}}},
         {"RGB with a decode array that narrows red",
          "<< /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
          "/Decode [0 0.5 0 1 1 0] >>",
@@ -104,28 +108,30 @@ TEST(PDFImageInfoTest, RawSamplesThroughEveryColourSpaceKind) {
          24,
          3,
          std::vector<double>{0, 0.5, 0, 1, 1, 0},
-         {{0, 0, qRgb(128, 255, 0)}}},
+         {{0, 0, qm::rgb(128, 255, 0)}}},
         {"2-bit gray",
          "<< /Subtype /Image /Width 4 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 2 >>",
          bytes({0b00011011}),
          2,
          1,
          std::nullopt,
-         {{0, 0, qRgb(0, 0, 0)}, {1, 0, qRgb(85, 85, 85)}, {3, 0, qRgb(255, 255, 255)}}},
+         {{0, 0, qm::rgb(0, 0, 0)}, {1, 0, qm::rgb(85, 85, 85)}, {3, 0, qm::rgb(255, 255, 255)}}},
         {"4-bit RGB, 3 wide (odd nibbles)",
          "<< /Subtype /Image /Width 3 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 4 >>",
          bytes({0xF0, 0x00, 0xF0, 0x00, 0xFF}),
          12,
          5,
          std::vector<double>{0, 1, 0, 1, 0, 1},
-         {{0, 0, qRgb(255, 0, 0)}, {1, 0, qRgb(0, 255, 0)}, {2, 0, qRgb(0, 0, 255)}}},
+         {{0, 0, qm::rgb(255, 0, 0)}, {1, 0, qm::rgb(0, 255, 0)}, {2, 0, qm::rgb(0, 0, 255)}}},
         {"16-bit gray",
          "<< /Subtype /Image /Width 3 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 16 >>",
          gray16,
          16,
          6,
          std::nullopt,
-         {{0, 0, qRgb(0, 0, 0)}, {1, 0, qRgb(128, 128, 128)}, {2, 0, qRgb(255, 255, 255)}}},
+         {{0, 0, qm::rgb(0, 0, 0)},
+          {1, 0, qm::rgb(128, 128, 128)},
+          {2, 0, qm::rgb(255, 255, 255)}}},
         {"flate-compressed RGB",
          "<< /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
          "/Filter /FlateDecode >>",
@@ -133,7 +139,7 @@ TEST(PDFImageInfoTest, RawSamplesThroughEveryColourSpaceKind) {
          24,
          6,
          std::vector<double>{0, 1, 0, 1, 0, 1},
-         {{0, 0, qRgb(255, 0, 0)}, {1, 0, qRgb(0, 0, 255)}}},
+         {{0, 0, qm::rgb(255, 0, 0)}, {1, 0, qm::rgb(0, 0, 255)}}},
         {"run-length RGB",
          "<< /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
          "/Filter /RunLengthDecode >>",
@@ -141,14 +147,14 @@ TEST(PDFImageInfoTest, RawSamplesThroughEveryColourSpaceKind) {
          24,
          6,
          std::vector<double>{0, 1, 0, 1, 0, 1},
-         {{0, 0, qRgb(255, 0, 0)}, {1, 0, qRgb(9, 9, 9)}}},
+         {{0, 0, qm::rgb(255, 0, 0)}, {1, 0, qm::rgb(9, 9, 9)}}},
         {"CMYK",
          "<< /Subtype /Image /Width 3 /Height 1 /ColorSpace /DeviceCMYK /BitsPerComponent 8 >>",
          bytes({0, 0, 0, 0, 0, 0, 0, 255, 255, 0, 0, 0}),
          32,
          12,
          std::vector<double>{0, 1, 0, 1, 0, 1, 0, 1},
-         {{0, 0, qRgb(255, 255, 255)}, {1, 0, qRgb(0, 0, 0)}, {2, 0, qRgb(0, 255, 255)}}},
+         {{0, 0, qm::rgb(255, 255, 255)}, {1, 0, qm::rgb(0, 0, 0)}, {2, 0, qm::rgb(0, 255, 255)}}},
         {"Indexed, 2-bit, string lookup",
          "<< /Subtype /Image /Width 3 /Height 1 /ColorSpace [/Indexed /DeviceRGB 2 <FF000000FF00"
          "0000FF>] /BitsPerComponent 2 >>",
@@ -156,7 +162,7 @@ TEST(PDFImageInfoTest, RawSamplesThroughEveryColourSpaceKind) {
          2,
          1,
          std::nullopt,
-         {{0, 0, qRgb(255, 0, 0)}, {1, 0, qRgb(0, 255, 0)}, {2, 0, qRgb(0, 0, 255)}}},
+         {{0, 0, qm::rgb(255, 0, 0)}, {1, 0, qm::rgb(0, 255, 0)}, {2, 0, qm::rgb(0, 0, 255)}}},
         {"Indexed, index past the highest clamps to it",
          "<< /Subtype /Image /Width 2 /Height 1 /ColorSpace [/Indexed /DeviceGray 1 <00FF>] "
          "/BitsPerComponent 8 >>",
@@ -164,7 +170,7 @@ TEST(PDFImageInfoTest, RawSamplesThroughEveryColourSpaceKind) {
          8,
          2,
          std::nullopt,
-         {{0, 0, qRgb(0, 0, 0)}, {1, 0, qRgb(255, 255, 255)}}},
+         {{0, 0, qm::rgb(0, 0, 0)}, {1, 0, qm::rgb(255, 255, 255)}}},
         {"Indexed with a short table: missing entries black",
          "<< /Subtype /Image /Width 2 /Height 1 /ColorSpace [/Indexed /DeviceRGB 1 <FFFFFF>] "
          "/BitsPerComponent 8 >>",
@@ -172,7 +178,7 @@ TEST(PDFImageInfoTest, RawSamplesThroughEveryColourSpaceKind) {
          8,
          2,
          std::nullopt,
-         {{0, 0, qRgb(255, 255, 255)}, {1, 0, qRgb(0, 0, 0)}}},
+         {{0, 0, qm::rgb(255, 255, 255)}, {1, 0, qm::rgb(0, 0, 0)}}},
         {"Separation with an exponential tint into RGB: one component per pixel",
          "<< /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace [/Separation "
          "/Red /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [1 0 0] /N 1 >>] >>",
@@ -180,7 +186,7 @@ TEST(PDFImageInfoTest, RawSamplesThroughEveryColourSpaceKind) {
          8,
          2,
          std::vector<double>{0, 1},
-         {{0, 0, qRgb(255, 255, 255)}, {1, 0, qRgb(255, 0, 0)}}},
+         {{0, 0, qm::rgb(255, 255, 255)}, {1, 0, qm::rgb(255, 0, 0)}}},
         {"DeviceN of two inks: two components per pixel",
          "<< /Subtype /Image /Width 3 /Height 1 /BitsPerComponent 8 /ColorSpace [/DeviceN "
          "[/Gold /Silver] /DeviceCMYK << /FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1 "
@@ -189,7 +195,7 @@ TEST(PDFImageInfoTest, RawSamplesThroughEveryColourSpaceKind) {
          16,
          6,
          std::vector<double>{0, 1, 0, 1},
-         {{0, 0, qRgb(255, 255, 255)}, {1, 0, qRgb(0, 0, 0)}, {2, 0, qRgb(0, 0, 0)}}},
+         {{0, 0, qm::rgb(255, 255, 255)}, {1, 0, qm::rgb(0, 0, 0)}, {2, 0, qm::rgb(0, 0, 0)}}},
         {"CalGray, gamma 1",
          "<< /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace [/CalGray << "
          "/WhitePoint [0.9505 1 1.089] >>] >>",
@@ -197,7 +203,7 @@ TEST(PDFImageInfoTest, RawSamplesThroughEveryColourSpaceKind) {
          8,
          2,
          std::nullopt,
-         {{0, 0, qRgb(0, 0, 0)}, {1, 0, qRgb(255, 255, 255)}},
+         {{0, 0, qm::rgb(0, 0, 0)}, {1, 0, qm::rgb(255, 255, 255)}},
          3},
         {"CalRGB",
          "<< /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace [/CalRGB << "
@@ -207,7 +213,7 @@ TEST(PDFImageInfoTest, RawSamplesThroughEveryColourSpaceKind) {
          24,
          6,
          std::vector<double>{0, 1, 0, 1, 0, 1},
-         {{0, 0, qRgb(0, 0, 0)}, {1, 0, qRgb(255, 255, 255)}},
+         {{0, 0, qm::rgb(0, 0, 0)}, {1, 0, qm::rgb(255, 255, 255)}},
          3},
         {"Lab",
          "<< /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace [/Lab << "
@@ -216,7 +222,7 @@ TEST(PDFImageInfoTest, RawSamplesThroughEveryColourSpaceKind) {
          24,
          6,
          std::nullopt,
-         {{0, 0, qRgb(0, 0, 0)}, {1, 0, qRgb(255, 255, 255)}},
+         {{0, 0, qm::rgb(0, 0, 0)}, {1, 0, qm::rgb(255, 255, 255)}},
          3},
         {"a row wider than one conversion run",
          "<< /Subtype /Image /Width 5000 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 >>",
@@ -224,9 +230,9 @@ TEST(PDFImageInfoTest, RawSamplesThroughEveryColourSpaceKind) {
          8,
          5000,
          std::nullopt,
-         {{4095, 0, qRgb(255, 255, 255)},
-          {4096, 0, qRgb(0, 0, 0)},
-          {4999, 0, qRgb(135, 135, 135)}}},
+         {{4095, 0, qm::rgb(255, 255, 255)},
+          {4096, 0, qm::rgb(0, 0, 0)},
+          {4999, 0, qm::rgb(135, 135, 135)}}},
         {"flate data cut short keeps what decoded",
          "<< /Subtype /Image /Width 1 /Height 3 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
          "/Filter /FlateDecode >>",
@@ -234,14 +240,14 @@ TEST(PDFImageInfoTest, RawSamplesThroughEveryColourSpaceKind) {
          24,
          3,
          std::vector<double>{0, 1, 0, 1, 0, 1},
-         {{0, 0, qRgb(0x40, 0x40, 0x40)}}},
+         {{0, 0, qm::rgb(0x40, 0x40, 0x40)}}},
         {"short data is padded with zero samples",
          "<< /Subtype /Image /Width 4 /Height 4 /ColorSpace /DeviceRGB /BitsPerComponent 8 >>",
          bytes({10, 20, 30, 40, 50}),
          24,
          12,
          std::vector<double>{0, 1, 0, 1, 0, 1},
-         {{0, 0, qRgb(10, 20, 30)}, {1, 0, qRgb(40, 50, 0)}, {3, 3, qRgb(0, 0, 0)}}},
+         {{0, 0, qm::rgb(10, 20, 30)}, {1, 0, qm::rgb(40, 50, 0)}, {3, 3, qm::rgb(0, 0, 0)}}},
     };
     for (const RawCase& c : cases) {
         QPDF pdf;
@@ -255,11 +261,11 @@ TEST(PDFImageInfoTest, RawSamplesThroughEveryColourSpaceKind) {
         EXPECT_EQ(info->bitsPerPixel(), c.bitsPerPixel) << c.name;
         EXPECT_EQ(info->bytesPerRow(), c.bytesPerRow) << c.name;
         EXPECT_EQ(info->decodes(), c.decodes) << c.name;
-        const QImage image = info->image();
+        const qm::Bitmap& image = info->image();
         ASSERT_FALSE(image.isNull()) << c.name;
         EXPECT_EQ(image.width(), info->width()) << c.name;
         EXPECT_EQ(image.height(), info->height()) << c.name;
-        EXPECT_FALSE(image.hasAlphaChannel()) << c.name;
+        EXPECT_FALSE(image.hasAlpha()) << c.name;
         expectPixels(image, c.pixels, c.tolerance, c.name);
     }
 }
@@ -278,22 +284,22 @@ TEST(PDFImageInfoTest, IccBasedProfileOrItsFallbacks) {
          srgb,
          "<< /N 3 >>",
          bytes({255, 0, 0, 0, 128, 255}),
-         {{0, 0, qRgb(255, 0, 0)}, {1, 0, qRgb(0, 128, 255)}}},
+         {{0, 0, qm::rgb(255, 0, 0)}, {1, 0, qm::rgb(0, 128, 255)}}},
         {"broken profile, gray alternate",
          "not a profile",
          "<< /N 1 /Alternate /DeviceGray >>",
          bytes({0, 128}),
-         {{0, 0, qRgb(0, 0, 0)}, {1, 0, qRgb(128, 128, 128)}}},
+         {{0, 0, qm::rgb(0, 0, 0)}, {1, 0, qm::rgb(128, 128, 128)}}},
         {"broken profile, no alternate: device space of N",
          "garbage",
          "<< /N 4 >>",
          bytes({0, 0, 0, 0, 0, 0, 0, 255}),
-         {{0, 0, qRgb(255, 255, 255)}, {1, 0, qRgb(0, 0, 0)}}},
+         {{0, 0, qm::rgb(255, 255, 255)}, {1, 0, qm::rgb(0, 0, 0)}}},
         {"profile of another component count: device space of N",
          srgb,
          "<< /N 1 >>",
          bytes({255, 0}),
-         {{0, 0, qRgb(255, 255, 255)}, {1, 0, qRgb(0, 0, 0)}}},
+         {{0, 0, qm::rgb(255, 255, 255)}, {1, 0, qm::rgb(0, 0, 0)}}},
     };
     for (const Case& c : cases) {
         QPDF pdf;
@@ -410,23 +416,23 @@ TEST(PDFImageInfoTest, MasksBecomeOpacity) {
          "/SMask",
          "<< /Subtype /Image /Width 4 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8 >>",
          bytes({255, 0, 128, 255, 0, 0, 0, 255}),
-         {{0, 0, qRgba(255, 0, 0, 255)},
-          {1, 0, qRgba(255, 0, 0, 0)},
-          {2, 0, qRgba(0, 255, 0, 128)},
-          {3, 1, qRgba(0, 255, 0, 255)}}},
+         {{0, 0, qm::argb(255, 0, 0, 255)},
+          {1, 0, qm::argb(255, 0, 0, 0)},
+          {2, 0, qm::argb(0, 255, 0, 128)},
+          {3, 1, qm::argb(0, 255, 0, 255)}}},
         {"soft mask of another size is scaled",
          "/SMask",
          "<< /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 >>",
          bytes({64}),
-         {{0, 0, qRgba(255, 0, 0, 64)}, {3, 1, qRgba(0, 255, 0, 64)}}},
+         {{0, 0, qm::argb(255, 0, 0, 64)}, {3, 1, qm::argb(0, 255, 0, 64)}}},
         {"stencil mask: painted samples opaque",
          "/Mask",
          "<< /Subtype /Image /Width 4 /Height 2 /ImageMask true >>",
          bytes({0b01010000, 0b11110000}),
-         {{0, 0, qRgba(255, 0, 0, 255)},
-          {1, 0, qRgba(255, 0, 0, 0)},
-          {2, 0, qRgba(0, 255, 0, 255)},
-          {2, 1, qRgba(0, 255, 0, 0)}}},
+         {{0, 0, qm::argb(255, 0, 0, 255)},
+          {1, 0, qm::argb(255, 0, 0, 0)},
+          {2, 0, qm::argb(0, 255, 0, 255)},
+          {2, 1, qm::argb(0, 255, 0, 0)}}},
     };
     for (const Case& c : cases) {
         QPDF pdf;
@@ -437,9 +443,9 @@ TEST(PDFImageInfoTest, MasksBecomeOpacity) {
         ASSERT_NE(info, nullptr) << c.name;
         ASSERT_NE(info->maskInfo(), nullptr) << c.name;
         EXPECT_EQ(info->maskInfo()->name(), "Im7_mask") << c.name;
-        const QImage result = info->image();
+        const qm::Bitmap& result = info->image();
         ASSERT_FALSE(result.isNull()) << c.name;
-        EXPECT_TRUE(result.hasAlphaChannel()) << c.name;
+        EXPECT_TRUE(result.hasAlpha()) << c.name;
         expectPixels(result, c.pixels, 1, c.name);
     }
 }
@@ -468,7 +474,7 @@ TEST(PDFImageInfoTest, MasksThatReferBackDoNotRecurse) {
     const PDFImageInfoRef selfInfo = PDFImageInfo::initWithStream(self, "Im");
     ASSERT_NE(selfInfo, nullptr);
     EXPECT_EQ(selfInfo->maskInfo(), nullptr);
-    expectPixels(selfInfo->image(), {{0, 0, qRgb(255, 0, 0)}}, 0, "self mask");
+    expectPixels(selfInfo->image(), {{0, 0, qm::rgb(255, 0, 0)}}, 0, "self mask");
 
     // A soft mask whose own soft mask is the image.
     QPDFObjectHandle image = maskedImage(pdf, 2, 1);
@@ -481,8 +487,8 @@ TEST(PDFImageInfoTest, MasksThatReferBackDoNotRecurse) {
     ASSERT_NE(info, nullptr);
     ASSERT_NE(info->maskInfo(), nullptr);
     EXPECT_EQ(info->maskInfo()->maskInfo(), nullptr);
-    expectPixels(info->image(), {{0, 0, qRgba(255, 0, 0, 255)}, {1, 0, qRgba(0, 255, 0, 0)}}, 0,
-                 "mutual masks");
+    expectPixels(info->image(), {{0, 0, qm::argb(255, 0, 0, 255)}, {1, 0, qm::argb(0, 255, 0, 0)}},
+                 0, "mutual masks");
 }
 
 TEST(PDFImageInfoTest, ImageMasksNeedNoColourSpace) {
@@ -494,14 +500,16 @@ TEST(PDFImageInfoTest, ImageMasksNeedNoColourSpace) {
     const std::vector<Case> cases = {
         {"default decode",
          "<< /Subtype /Image /Width 3 /Height 1 /ImageMask true >>",
-         {{0, 0, qRgb(0, 0, 0)}, {1, 0, qRgb(255, 255, 255)}, {2, 0, qRgb(0, 0, 0)}}},
+         {{0, 0, qm::rgb(0, 0, 0)}, {1, 0, qm::rgb(255, 255, 255)}, {2, 0, qm::rgb(0, 0, 0)}}},
         {"Decode [1 0] swaps the palette",
          "<< /Subtype /Image /Width 3 /Height 1 /ImageMask true /Decode [1 0] >>",
-         {{0, 0, qRgb(255, 255, 255)}, {1, 0, qRgb(0, 0, 0)}, {2, 0, qRgb(255, 255, 255)}}},
+         {{0, 0, qm::rgb(255, 255, 255)},
+          {1, 0, qm::rgb(0, 0, 0)},
+          {2, 0, qm::rgb(255, 255, 255)}}},
         {"a colour space and bits given are ignored",
          "<< /Subtype /Image /Width 3 /Height 1 /ImageMask true /ColorSpace /DeviceRGB "
          "/BitsPerComponent 8 >>",
-         {{0, 0, qRgb(0, 0, 0)}, {1, 0, qRgb(255, 255, 255)}}},
+         {{0, 0, qm::rgb(0, 0, 0)}, {1, 0, qm::rgb(255, 255, 255)}}},
     };
     for (const Case& c : cases) {
         QPDF pdf;
@@ -548,37 +556,37 @@ TEST(PDFImageInfoTest, EncodedImagesThroughTheirCodecs) {
          "/Filter /DCTDecode /Decode [1 0 1 0 1 0] >>",
          jpegRGB,
          PDFImageInfo::DataFormat::JPEG,
-         {{0, 0, qRgb(200, 40, 90)}, {15, 7, qRgb(200, 40, 90)}}},
+         {{0, 0, qm::rgb(200, 40, 90)}, {15, 7, qm::rgb(200, 40, 90)}}},
         {"JPEG gray",
          "<< /Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceGray /BitsPerComponent 8 "
          "/Filter /DCTDecode >>",
          jpegGray,
          PDFImageInfo::DataFormat::JPEG,
-         {{3, 3, qRgb(77, 77, 77)}}},
+         {{3, 3, qm::rgb(77, 77, 77)}}},
         {"Adobe CMYK JPEG without ink",
          "<< /Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceCMYK /BitsPerComponent 8 "
          "/Filter /DCTDecode >>",
          jpegNoInk,
          PDFImageInfo::DataFormat::JPEG,
-         {{0, 0, qRgb(255, 255, 255)}}},
+         {{0, 0, qm::rgb(255, 255, 255)}}},
         {"Adobe CMYK JPEG with full black",
          "<< /Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceCMYK /BitsPerComponent 8 "
          "/Filter /DCTDecode >>",
          jpegBlackInk,
          PDFImageInfo::DataFormat::JPEG,
-         {{7, 7, qRgb(0, 0, 0)}}},
+         {{7, 7, qm::rgb(0, 0, 0)}}},
         {"JPEG under a resource-named colour space still decodes",
          "<< /Subtype /Image /Width 16 /Height 8 /ColorSpace /CS0 /BitsPerComponent 8 /Filter "
          "/DCTDecode >>",
          jpegRGB,
          PDFImageInfo::DataFormat::JPEG,
-         {{1, 1, qRgb(200, 40, 90)}}},
+         {{1, 1, qm::rgb(200, 40, 90)}}},
         {"JPEG behind a flate filter",
          "<< /Subtype /Image /Width 16 /Height 8 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
          "/Filter [/FlateDecode /DCTDecode] >>",
          qm::test::flate(jpegRGB),
          PDFImageInfo::DataFormat::JPEG,
-         {{2, 2, qRgb(200, 40, 90)}}},
+         {{2, 2, qm::rgb(200, 40, 90)}}},
         {"corrupt JPEG", dctRGB, corruptJpeg, PDFImageInfo::DataFormat::JPEG, {}},
         {"empty JPEG", dctRGB, "", PDFImageInfo::DataFormat::JPEG, {}},
         {"JPEG too large to decode", dctRGB, hugeJpeg, PDFImageInfo::DataFormat::JPEG, {}},
@@ -586,13 +594,13 @@ TEST(PDFImageInfoTest, EncodedImagesThroughTheirCodecs) {
          "<< /Subtype /Image /Width 6 /Height 4 /Filter /JPXDecode >>",
          jpxRGB,
          PDFImageInfo::DataFormat::JPEG2000,
-         {{0, 0, qRgb(10, 200, 250)}, {5, 3, qRgb(10, 200, 250)}}},
+         {{0, 0, qm::rgb(10, 200, 250)}, {5, 3, qm::rgb(10, 200, 250)}}},
         {"JPX gray with its colour space",
          "<< /Subtype /Image /Width 5 /Height 3 /ColorSpace /DeviceGray /BitsPerComponent 8 "
          "/Filter /JPXDecode >>",
          jpxGray,
          PDFImageInfo::DataFormat::JPEG2000,
-         {{4, 2, qRgb(99, 99, 99)}}},
+         {{4, 2, qm::rgb(99, 99, 99)}}},
         {"corrupt JPX",
          "<< /Subtype /Image /Width 6 /Height 4 /Filter /JPXDecode >>",
          corruptJpx,
@@ -611,7 +619,7 @@ TEST(PDFImageInfoTest, EncodedImagesThroughTheirCodecs) {
             PDFImageInfo::initWithStream(imageStream(pdf, c.dict, c.data), "Im");
         ASSERT_NE(info, nullptr) << c.name;
         EXPECT_EQ(info->dataFormat(), c.format) << c.name;
-        const QImage image = info->image();
+        const qm::Bitmap& image = info->image();
         if (c.pixels.empty()) {
             EXPECT_TRUE(image.isNull()) << c.name;
             continue;
@@ -628,16 +636,16 @@ TEST(PDFImageInfoTest, DecodesOnceForConcurrentReaders) {
     ASSERT_NE(info, nullptr);
     PDFImage placement(1);
     placement.setImageInfo(info);
-    QImage first;
-    QImage second;
-    std::thread a([&] { first = info->image(); });
-    std::thread b([&] { second = placement.originalImage(); });
+    const qm::Bitmap* first = nullptr;
+    const qm::Bitmap* second = nullptr;
+    std::thread a([&] { first = &info->image(); });
+    std::thread b([&] { second = &placement.originalImage(); });
     a.join();
     b.join();
-    ASSERT_FALSE(first.isNull());
-    EXPECT_EQ(first.constBits(), second.constBits());
-    EXPECT_EQ(first.pixel(0, 0), qRgb(255, 0, 0));
-    EXPECT_EQ(first.pixel(63, 63), qRgb(0, 255, 0));
+    ASSERT_FALSE(first->isNull());
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->pixel(0, 0), qm::rgb(255, 0, 0));
+    EXPECT_EQ(first->pixel(63, 63), qm::rgb(0, 255, 0));
     EXPECT_TRUE(PDFImage(2).originalImage().isNull());
 }
 
