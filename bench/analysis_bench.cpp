@@ -1,7 +1,5 @@
 // Runs the content analysis over every page of a PDF and prints the time taken.
 //   analysis_bench PDF [--dump-text]   (--dump-text prints each page's text lines first)
-#include <QString>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +7,7 @@
 
 #include "analysis/pdf_parse_document_generator.h"
 #include "platform/data_provider.h"
+#include "platform/utf8.h"
 
 int main(int argc, char** argv) {
     const char* path = nullptr;
@@ -58,9 +57,8 @@ int main(int argc, char** argv) {
                 for (const auto& character : line->textArray()) {
                     text += character->string();
                 }
-                const QByteArray utf8 =
-                    QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toUtf8();
-                std::printf("%s\n", utf8.constData());
+                const std::string utf8 = qm::toUtf8(text);
+                std::printf("%s\n", utf8.c_str());
             }
         }
     }
