@@ -1,9 +1,9 @@
 # Debian 12 packages, shared by run.sh and test.sh. Sourced, not run.
 
-# Building the program: compiler, CMake + Ninja, qpdf, MuPDF (static, with what it links), Qt 6.
+# Building the program: compiler, CMake + Ninja, qpdf (static, with its crypto provider), MuPDF (static, with what it links), Qt 6.
 QM_BUILD_PACKAGES=(
   g++ cmake ninja-build pkg-config
-  libqpdf-dev
+  libqpdf-dev libgnutls28-dev
   libmupdf-dev libmujs-dev libgumbo-dev libjbig2dec0-dev libopenjp2-7-dev libjpeg62-turbo-dev
   libharfbuzz-dev libfreetype-dev libbrotli-dev libpng-dev zlib1g-dev
   qt6-base-dev libgl-dev
