@@ -1,12 +1,105 @@
 #include "analysis/pdf_parse_document_operation.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <system_error>
+#include <thread>
+#include <vector>
+
 #include "analysis/pdf_parser.h"
+#include "analysis/pdf_system_font.h"
 #include "platform/pdf_document.h"
 
+// The pages of one run: which page the next thread takes, and the pages analysed ahead of the
+// run's loop until it stores them. Every thread knows the page count from its own document.
+class PDFParseDocumentOperation::PageRun {
+  public:
+    // The next page nobody has taken; 0 when every page of `count` is taken.
+    std::uint64_t claim(std::size_t count) {
+        const std::uint64_t n = next_.fetch_add(1, std::memory_order_relaxed);
+        return n <= count ? n : 0;
+    }
+
+    void publish(std::uint64_t n, PDFParsePageRef page) {
+        {
+            const std::lock_guard lock(mutex_);
+            slots_[n] = std::move(page);
+        }
+        changed_.notify_all();
+    }
+
+    // Page n of `count` once it is analysed. While another thread has it in hand, this thread
+    // analyses pages nobody has taken yet, unless `stop` is set. A page a helper could not
+    // analyse comes back null and is analysed here.
+    template <typename Parse>
+    PDFParsePageRef take(std::uint64_t n, std::size_t count, const std::atomic<bool>& stop,
+                         Parse&& parse) {
+        for (;;) {
+            {
+                const std::lock_guard lock(mutex_);
+                if (const auto it = slots_.find(n); it != slots_.end()) {
+                    PDFParsePageRef page = std::move(it->second);
+                    slots_.erase(it);
+                    if (page) {
+                        return page;
+                    }
+                    break;
+                }
+            }
+            const bool taken = next_.load(std::memory_order_relaxed) > n;
+            if (taken && stop.load(std::memory_order_acquire)) {
+                waitFor(n);
+                continue;
+            }
+            const std::uint64_t m = claim(count);
+            if (m == n) {
+                break;
+            }
+            if (m != 0) {
+                publish(m, parse(m));
+            } else {
+                waitFor(n);
+            }
+        }
+        return parse(n);
+    }
+
+    // The loop has ended: helpers take no more pages.
+    void end() { ended_.store(true, std::memory_order_release); }
+    bool hasEnded() const { return ended_.load(std::memory_order_acquire); }
+
+  private:
+    void waitFor(std::uint64_t n) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return slots_.contains(n); });
+    }
+
+    std::atomic<std::uint64_t> next_{1};
+    std::atomic<bool> ended_{false};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::map<std::uint64_t, PDFParsePageRef> slots_;
+};
+
+namespace {
+
+// Page n of `document` analysed with the thread's own converter.
+PDFParsePageRef parsePage(const qm::PdfDocument& document,
+                          const std::shared_ptr<PDFResourceConverter>& converter, std::uint64_t n,
+                          PDFParseTarget target, const std::atomic<bool>* stop) {
+    PDFParser parser(converter);
+    parser.parsePageForPageRef(document.page(static_cast<long long>(n)), n, target, stop);
+    return parser.parseResult();
+}
+
+}  // namespace
+
 PDFParseDocumentOperation::PDFParseDocumentOperation(
-    std::shared_ptr<const qm::DataProvider> provider, PDFParseTarget target)
+    std::shared_ptr<const qm::DataProvider> provider, PDFParseTarget target, unsigned threads)
     : provider_(std::move(provider)),
       parseTarget_(target),
+      threads_(threads),
       pdfParseDocument_(std::make_shared<PDFParseDocument>()) {}
 
 void PDFParseDocumentOperation::requestStop() {
@@ -21,6 +114,40 @@ void PDFParseDocumentOperation::main() {
     }
 }
 
+unsigned PDFParseDocumentOperation::threadCount() const {
+    if (threads_ != 0) {
+        return threads_;
+    }
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+}
+
+void PDFParseDocumentOperation::helpParse(PageRun& run) const {
+    try {
+        auto opened = qm::PdfDocument::open(provider_);
+        if (!opened.document) {
+            return;
+        }
+        const std::size_t count = opened.document->pageCount();
+        // Fonts and images are converted once per thread.
+        const auto converter = std::make_shared<PDFResourceConverter>();
+        while (!run.hasEnded() && !isStopRequested()) {
+            const std::uint64_t n = run.claim(count);
+            if (n == 0) {
+                return;
+            }
+            PDFParsePageRef page;
+            try {
+                page = parsePage(*opened.document, converter, n, parseTarget_, &stopRequested_);
+            } catch (...) {
+                // Left to the run's own thread, which meets the failure as it would alone.
+            }
+            run.publish(n, std::move(page));
+        }
+    } catch (...) {
+        // A helper that cannot open the document takes no page.
+    }
+}
+
 void PDFParseDocumentOperation::parse() {
     auto table = std::make_shared<PDFPageTable>();
     {
@@ -31,13 +158,45 @@ void PDFParseDocumentOperation::parse() {
     if (!provider_) {
         return;
     }
+    // The system font is looked up once per process; the first run starts the lookup at once,
+    // so that it overlaps the opening of the document.
+    std::jthread systemFontLookup;
+    static std::once_flag systemFontLookupStarted;
+    std::call_once(systemFontLookupStarted, [&] {
+        try {
+            systemFontLookup = std::jthread([] {
+                try {
+                    qm::PDFSystemFont::shared();
+                } catch (...) {
+                    // Looked up again by the first width that needs it.
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to spare: the first width that needs the font looks it up.
+        }
+    });
+    PageRun run;
+    // Ends the run however the loop leaves, before the helpers are joined.
+    struct EndGuard {
+        PageRun& run;
+        ~EndGuard() { run.end(); }
+    };
+    std::vector<std::jthread> helpers;
+    const EndGuard guard{run};
+    // Helpers open their own documents while the loop opens its.
+    for (unsigned i = 1; i < threadCount(); ++i) {
+        try {
+            helpers.emplace_back([this, &run] { helpParse(run); });
+        } catch (const std::system_error&) {
+            break;  // The run goes on with the threads it has.
+        }
+    }
     auto opened = qm::PdfDocument::open(provider_);
     if (!opened.document) {
         return;
     }
     const qm::PdfDocument& document = *opened.document;
     const std::size_t count = document.pageCount();
-    // Fonts and images are converted once per run.
     const auto converter = std::make_shared<PDFResourceConverter>();
     for (std::uint64_t n = 1; n <= count; ++n) {
         bool stored = false;
@@ -46,10 +205,9 @@ void PDFParseDocumentOperation::parse() {
             stored = table->contains(n);
         }
         if (!stored) {
-            PDFParser parser(converter);
-            parser.parsePageForPageRef(document.page(static_cast<long long>(n)), n, parseTarget_,
-                                       &stopRequested_);
-            PDFParsePageRef page = parser.parseResult();
+            PDFParsePageRef page = run.take(n, count, stopRequested_, [&](std::uint64_t m) {
+                return parsePage(document, converter, m, parseTarget_, &stopRequested_);
+            });
             const std::lock_guard lock(tableMutex_);
             table->emplace(n, std::move(page));
         }

@@ -1,6 +1,7 @@
 // Analyses every page of one document on an operation queue's thread and fills one
-// PDFParseDocument. The run opens its own qpdf document over the shared data provider; nothing
-// of qpdf leaves the run.
+// PDFParseDocument. Helper threads analyse later pages ahead of the run; the run stores the pages
+// in order and ends after the page in hand when asked to stop. Each thread opens its own qpdf
+// document over the shared data provider; nothing of qpdf leaves its thread.
 #pragma once
 
 #include <atomic>
@@ -15,8 +16,13 @@
 
 class PDFParseDocumentOperation : public qm::Operation {
   public:
+    // `threads` is how many threads analyse pages at once, the run's own included; 0 picks a
+    // number from the machine's processors.
     PDFParseDocumentOperation(std::shared_ptr<const qm::DataProvider> provider,
-                              PDFParseTarget target);
+                              PDFParseTarget target, unsigned threads = 0);
+
+    // At most this many threads per run when the number is picked from the machine.
+    static constexpr unsigned kMaxThreads = 8;
 
     // Asks the run to stop after the page in hand; the page being scanned stops early and is
     // stored without texts. Unlike Operation::cancel, a queue still starts the operation, so a
@@ -34,10 +40,16 @@ class PDFParseDocumentOperation : public qm::Operation {
     void main() override;
 
   private:
+    class PageRun;
+
     void parse();
+    // Analyses pages of `run` on a helper thread until none is left or a stop is asked for.
+    void helpParse(PageRun& run) const;
+    unsigned threadCount() const;
 
     const std::shared_ptr<const qm::DataProvider> provider_;
     const PDFParseTarget parseTarget_;
+    const unsigned threads_;
     std::atomic<bool> stopRequested_{false};
     const std::shared_ptr<PDFParseDocument> pdfParseDocument_;
     // Serialises the run's insertions with lookups from other threads.

@@ -13,7 +13,7 @@ class PDFTextCollection {
   public:
     // Chunks start small for pages with few characters and grow up to this size.
     static constexpr std::size_t kFirstChunkSize = 64;
-    static constexpr std::size_t kMaxChunkSize = 4096;
+    static constexpr std::size_t kMaxChunkSize = 1024;
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }

@@ -2,6 +2,7 @@
 // XObjects and an image, with the page content and the first form's content given per test.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -28,6 +29,8 @@ struct PageFixture {
     bool inheritedResources = false;
     // The page content stream as written, with its own dictionary entries.
     std::string contentDictionary;
+    // Pages showing the same content with the same resources.
+    int pageCount = 1;
 };
 
 inline std::string pdfStream(const std::string& dictionary, const std::string& data) {
@@ -48,11 +51,18 @@ inline std::string buildPageFixture(const PageFixture& fixture) {
     const std::string resources = "5 0 R";
     std::map<int, std::string> objects;
     objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
-    objects[2] = std::string("<< /Type /Pages /Kids [3 0 R] /Count 1") +
-                 (fixture.inheritedResources ? " /Resources " + resources : "") + " >>";
-    objects[3] =
+    const std::string page =
         std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R") +
         (fixture.inheritedResources ? "" : " /Resources " + resources) + " >>";
+    std::string kids = "3 0 R";
+    objects[3] = page;
+    for (int n = 2; n <= fixture.pageCount; ++n) {
+        objects[98 + n] = page;
+        kids += " " + std::to_string(98 + n) + " 0 R";
+    }
+    objects[2] = "<< /Type /Pages /Kids [" + kids + "] /Count " +
+                 std::to_string(std::max(fixture.pageCount, 1)) +
+                 (fixture.inheritedResources ? " /Resources " + resources : "") + " >>";
     objects[4] = pdfStream(fixture.contentDictionary, fixture.content);
     objects[5] =
         "<< /Font << /F1 6 0 R /F2 7 0 R /F3 10 0 R /F4 16 0 R >> /XObject << /Fm1 11 0 R /Fm2 12 "

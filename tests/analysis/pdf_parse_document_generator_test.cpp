@@ -115,6 +115,7 @@ TEST(PDFParseDocumentGeneratorTest, StopBeforeStartKeepsPageOne) {
     EXPECT_EQ(keys(*operation->pdfParseDocument()), (std::vector<std::uint64_t>{1}));
 }
 
+// One thread: helpers reading ahead would read page 3 before page 2 is stored.
 TEST(PDFParseDocumentGeneratorTest, StopWhileAPageIsHeldKeepsPagesUpToIt) {
     const std::size_t padding = 200 * 1024;
     const std::string bytes = pagesPdf(6, padding);
@@ -128,13 +129,82 @@ TEST(PDFParseDocumentGeneratorTest, StopWhileAPageIsHeldKeepsPagesUpToIt) {
             operation->requestStop();
         }
     });
-    operation = std::make_shared<PDFParseDocumentOperation>(provider, PDFParseTargetText);
+    operation = std::make_shared<PDFParseDocumentOperation>(provider, PDFParseTargetText, 1);
     qm::OperationQueue queue;
     queue.addOperation(operation);
     queue.waitUntilAllOperationsAreFinished();
     ASSERT_TRUE(fired);
     EXPECT_EQ(keys(*operation->pdfParseDocument()), (std::vector<std::uint64_t>{1, 2, 3}));
     EXPECT_EQ(pageText(*operation->pdfParseDocument(), 2), u"..");
+}
+
+TEST(PDFParseDocumentGeneratorTest, SeveralThreadsStoreWhatOneThreadStores) {
+    // Pages with fonts of every kind, so that each thread converts its own.
+    std::string content;
+    for (int i = 0; i < 3; ++i) {
+        content +=
+            "BT /F1 10 Tf 0 0 Td (AB) Tj ET BT /F2 10 Tf 5 20 Td <00410042> Tj ET "
+            "q 2 0 0 2 30 40 cm BT /F3 10 Tf 0 40 Td <82A041> Tj ET Q /Fm2 Do /Im1 Do ";
+    }
+    qm::test::PageFixture fixture(content);
+    fixture.pageCount = 9;
+    const auto provider = qm::test::memoryProvider(qm::test::buildPageFixture(fixture));
+    const auto run = [&](unsigned threads) {
+        const auto operation = std::make_shared<PDFParseDocumentOperation>(
+            provider, PDFParseTargetText | PDFParseTargetImage, threads);
+        qm::OperationQueue queue;
+        queue.addOperation(operation);
+        queue.waitUntilAllOperationsAreFinished();
+        return operation->pdfParseDocument();
+    };
+    const auto alone = run(1);
+    ASSERT_EQ(keys(*alone).size(), 9u);
+    for (const unsigned threads : {2u, 4u, 9u, 16u}) {
+        SCOPED_TRACE(threads);
+        const auto together = run(threads);
+        ASSERT_EQ(keys(*together), keys(*alone));
+        for (long long n = 1; n <= 9; ++n) {
+            const auto a = alone->page(n);
+            const auto b = together->page(n);
+            ASSERT_TRUE(a && b);
+            EXPECT_EQ(b->number(), static_cast<std::uint64_t>(n));
+            EXPECT_EQ(b->pageText(), a->pageText());
+            ASSERT_TRUE(a->texts() && b->texts());
+            ASSERT_EQ(b->texts()->size(), a->texts()->size());
+            for (std::size_t i = 0; i < a->texts()->size(); ++i) {
+                EXPECT_EQ((*b->texts())[i]->rect(), (*a->texts())[i]->rect());
+            }
+            ASSERT_TRUE(a->images() && b->images());
+            EXPECT_EQ(b->images()->size(), a->images()->size());
+        }
+    }
+}
+
+TEST(PDFParseDocumentGeneratorTest, AStopWithSeveralThreadsKeepsPagesFromOneOn) {
+    const std::size_t padding = 64 * 1024;
+    const std::string bytes = pagesPdf(12, padding);
+    const std::uint64_t page5 = bytes.find("(P5)");
+    ASSERT_NE(page5, std::string::npos);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::shared_ptr<PDFParseDocumentOperation> operation;
+        auto provider = std::make_shared<HookedProvider>(bytes, [&](std::uint64_t offset) {
+            if (offset + padding > page5 && offset <= page5) {
+                operation->requestStop();
+            }
+        });
+        operation = std::make_shared<PDFParseDocumentOperation>(provider, PDFParseTargetText, 4);
+        qm::OperationQueue queue;
+        queue.addOperation(operation);
+        queue.waitUntilAllOperationsAreFinished();
+        ASSERT_TRUE(operation->isStopRequested());
+        const std::vector<std::uint64_t> stored = keys(*operation->pdfParseDocument());
+        // Pages 1 to k in order, k short of the end.
+        ASSERT_FALSE(stored.empty());
+        EXPECT_LT(stored.size(), 12u);
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            EXPECT_EQ(stored[i], i + 1);
+        }
+    }
 }
 
 TEST(PDFParseDocumentGeneratorTest, StopParseWhileTheRunIsHeldReturnsAfterPageOne) {
