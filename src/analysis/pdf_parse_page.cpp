@@ -1,7 +1,8 @@
 #include "analysis/pdf_parse_page.h"
 
-void PDFParsePage::setTexts(std::vector<PDFTextRef> texts) {
-    std::erase(texts, nullptr);
+namespace {
+
+std::vector<PDFTextBlockRef> linesOf(const std::vector<PDFTextRef>& texts) {
     std::vector<PDFTextBlockRef> lines;
     std::size_t start = 0;
     for (std::size_t i = 1; i <= texts.size(); ++i) {
@@ -15,30 +16,52 @@ void PDFParsePage::setTexts(std::vector<PDFTextRef> texts) {
     if (lines.empty()) {
         lines.push_back(std::make_shared<const PDFTextBlock>());
     }
-    textLines_ = std::move(lines);
+    return lines;
+}
+
+}  // namespace
+
+const std::optional<std::vector<PDFTextBlockRef>>& PDFParsePage::textLines() const {
+    Derived& derived = *derived_;
+    std::call_once(derived.linesOnce, [&] {
+        if (texts_) {
+            derived.lines = linesOf(*texts_);
+        }
+    });
+    return derived.lines;
+}
+
+void PDFParsePage::setTextLines(std::vector<PDFTextBlockRef> lines) {
+    Derived& derived = *derived_;
+    std::call_once(derived.linesOnce, [] {});
+    derived.lines = std::move(lines);
+}
+
+void PDFParsePage::setTexts(std::vector<PDFTextRef> texts) {
+    std::erase(texts, nullptr);
 
     pageText_.clear();
     unitToText_.clear();
     pageText_.reserve(texts.size());
     unitToText_.reserve(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        const std::u16string& string = texts[i]->string();
+        const std::u16string_view string = texts[i]->string();
         pageText_.append(string);
         unitToText_.insert(unitToText_.end(), string.size(), static_cast<std::uint32_t>(i));
     }
-    search_ = std::make_unique<LazySearch>();
+    derived_ = std::make_unique<Derived>();
     texts_ = std::move(texts);
 }
 
 std::vector<PDFTextBlockRef> PDFParsePage::searchWithText(std::u16string_view text) const {
     std::vector<PDFTextBlockRef> blocks;
-    if (!search_ || !texts_) {
+    if (!texts_) {
         return blocks;
     }
-    LazySearch& search = *search_;
-    std::call_once(search.once,
-                   [&] { search.index = std::make_unique<const PDFTextSearch>(pageText_); });
-    for (const PDFTextSearch::Match& match : search.index->find(text)) {
+    Derived& derived = *derived_;
+    std::call_once(derived.searchOnce,
+                   [&] { derived.index = std::make_unique<const PDFTextSearch>(pageText_); });
+    for (const PDFTextSearch::Match& match : derived.index->find(text)) {
         if (match.length == 0 || match.location >= unitToText_.size()) {
             continue;
         }

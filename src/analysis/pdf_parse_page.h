@@ -30,16 +30,19 @@ class PDFParsePage {
 
     void releaseImage() { images_.reset(); }
 
-    // Stores the texts, groups them into lines and builds the page text searched later; its
-    // folded form is made on the first search.
+    // Stores the texts and builds the page text searched later. The lines and the folded page
+    // text are made from the texts when first asked for, from whichever thread asks.
     void setTexts(std::vector<PDFTextRef> texts);
 
     const PDFPageInfoRef& pageInfo() const { return pageInfo_; }
     void setPageInfo(PDFPageInfoRef pageInfo) { pageInfo_ = std::move(pageInfo); }
     // None until `setTexts` (a page whose scan failed keeps none).
     const std::optional<std::vector<PDFTextRef>>& texts() const { return texts_; }
-    const std::optional<std::vector<PDFTextBlockRef>>& textLines() const { return textLines_; }
-    void setTextLines(std::vector<PDFTextBlockRef> lines) { textLines_ = std::move(lines); }
+    // The texts in lines, a line starting at each text after a new line; at least one line
+    // when there are texts. None without texts.
+    const std::optional<std::vector<PDFTextBlockRef>>& textLines() const;
+    // Replaces the lines; not while other threads read the page.
+    void setTextLines(std::vector<PDFTextBlockRef> lines);
     const std::optional<std::vector<PDFImageRef>>& images() const { return images_; }
     void setImages(std::vector<PDFImageRef> images) { images_ = std::move(images); }
 
@@ -49,17 +52,19 @@ class PDFParsePage {
   private:
     PDFPageInfoRef pageInfo_;
     std::optional<std::vector<PDFTextRef>> texts_;
-    std::optional<std::vector<PDFTextBlockRef>> textLines_;
     std::optional<std::vector<PDFImageRef>> images_;
     std::u16string pageText_;
     // For each code unit of the page text, the index of the text it comes from.
     std::vector<std::uint32_t> unitToText_;
-    // The folded page text, made once by the first search from whichever thread asks.
-    struct LazySearch {
-        std::once_flag once;
+    // What is made from the texts once, when first asked for: most pages are never shown in
+    // lines or searched.
+    struct Derived {
+        std::once_flag linesOnce;
+        std::optional<std::vector<PDFTextBlockRef>> lines;
+        std::once_flag searchOnce;
         std::unique_ptr<const PDFTextSearch> index;
     };
-    std::unique_ptr<LazySearch> search_;
+    std::unique_ptr<Derived> derived_ = std::make_unique<Derived>();
 };
 
 using PDFParsePageRef = std::shared_ptr<const PDFParsePage>;

@@ -59,8 +59,7 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
         if (transform) {
             transform->nextGlyphTransformWithAdvance(width, std::u16string_view(&character, 1));
         }
-        PDFText& text = texts.emplace_back(parser.pageInfo(), std::u16string(1, character), rect,
-                                           false, vertical);
+        PDFText& text = texts.emplace_back(parser.pageInfo(), character, rect, false, vertical);
         if (test && previous != nullptr && texts.size() == first + 1) {
             checkAfterNewLine(text, *previous);
         }

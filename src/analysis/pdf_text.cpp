@@ -1,10 +1,10 @@
 #include "analysis/pdf_text.h"
 
-PDFText::PDFText(PDFPageInfoRef pageInfo, std::u16string string, const qm::RectD& rect,
-                 bool isAfterNewLine, bool isVertical)
+PDFText::PDFText(PDFPageInfoRef pageInfo, char16_t unit, const qm::RectD& rect, bool isAfterNewLine,
+                 bool isVertical)
     : pageInfo_(std::move(pageInfo)),
-      string_(std::move(string)),
       rect_(rect),
+      unit_(unit),
       isAfterNewLine_(isAfterNewLine),
       isVertical_(isVertical) {}
 

@@ -1,7 +1,7 @@
 // One decoded character of a page with its rectangle.
 #pragma once
 
-#include <string>
+#include <string_view>
 
 #include "analysis/pdf_element.h"
 #include "analysis/pdf_parse_page_info.h"
@@ -9,7 +9,7 @@
 class PDFText : public PDFElement {
   public:
     PDFText() = default;
-    PDFText(PDFPageInfoRef pageInfo, std::u16string string, const qm::RectD& rect,
+    PDFText(PDFPageInfoRef pageInfo, char16_t unit, const qm::RectD& rect,
             bool isAfterNewLine = false, bool isVertical = false);
 
     qm::RectD boundsForView(const QObject* view) const override;
@@ -19,9 +19,12 @@ class PDFText : public PDFElement {
 
     const PDFPageInfoRef& pageInfo() const { return pageInfo_; }
     void setPageInfo(PDFPageInfoRef pageInfo) { pageInfo_ = std::move(pageInfo); }
-    // One UTF-16 code unit.
-    const std::u16string& string() const { return string_; }
-    void setString(std::u16string string) { string_ = std::move(string); }
+    // The character's one UTF-16 code unit; empty for a text made without one.
+    std::u16string_view string() const {
+        return unit_ != 0 ? std::u16string_view(&unit_, 1) : std::u16string_view();
+    }
+    char16_t unit() const { return unit_; }
+    void setString(char16_t unit) { unit_ = unit; }
     const qm::RectD& rect() const { return rect_; }
     void setRect(const qm::RectD& rect) { rect_ = rect; }
     bool isAfterNewLine() const { return isAfterNewLine_; }
@@ -31,8 +34,9 @@ class PDFText : public PDFElement {
 
   private:
     PDFPageInfoRef pageInfo_;
-    std::u16string string_;
     qm::RectD rect_;
+    // Pages hold many characters: one unit, not a string.
+    char16_t unit_ = 0;
     bool isAfterNewLine_ = false;
     bool isVertical_ = false;
 };

@@ -13,7 +13,7 @@ namespace {
 using qm::RectD;
 
 PDFTextRef textAt(const RectD& rect) {
-    return std::make_shared<const PDFText>(std::make_shared<const PDFPageInfo>(1), u"x", rect);
+    return std::make_shared<const PDFText>(std::make_shared<const PDFPageInfo>(1), u'x', rect);
 }
 
 TEST(PDFTextBlockTest, RectInPdfUnitesOnlyRectanglesWithArea) {

@@ -17,7 +17,7 @@ std::vector<PDFTextRef> textsOf(const std::u16string& text, const PDFPageInfoRef
     std::vector<PDFTextRef> texts;
     for (std::size_t i = 0; i < text.size(); ++i) {
         texts.push_back(std::make_shared<const PDFText>(
-            info, std::u16string(1, text[i]), qm::RectD(10.0 * static_cast<double>(i), 0, 10, 12)));
+            info, text[i], qm::RectD(10.0 * static_cast<double>(i), 0, 10, 12)));
     }
     return texts;
 }
@@ -146,7 +146,37 @@ TEST(PDFParsePageTest, PageWithoutTextsFindsNothing) {
     EXPECT_EQ(page.number(), 4u);
     EXPECT_TRUE(page.searchWithText(u"a").empty());
     EXPECT_FALSE(page.texts().has_value());
+    EXPECT_FALSE(page.textLines().has_value());
     EXPECT_EQ(PDFParsePage().number(), 0u);
+}
+
+TEST(PDFParsePageTest, LinesAskedForFromSeveralThreadsAreMadeOnce) {
+    auto info = std::make_shared<const PDFPageInfo>(1);
+    std::vector<PDFTextRef> texts;
+    for (int i = 0; i < 40; ++i) {
+        texts.push_back(
+            std::make_shared<const PDFText>(info, u'x', qm::RectD(i, 0, 1, 1), i % 10 == 0));
+    }
+    auto page = std::make_shared<PDFParsePage>(info);
+    page->setTexts(texts);
+    std::vector<const std::vector<PDFTextBlockRef>*> seen(4, nullptr);
+    {
+        std::vector<std::jthread> threads;
+        for (const std::vector<PDFTextBlockRef>*& lines : seen) {
+            threads.emplace_back([&page, &lines] { lines = &*page->textLines(); });
+        }
+    }
+    for (const auto* lines : seen) {
+        EXPECT_EQ(lines, seen.front());
+    }
+    ASSERT_EQ(seen.front()->size(), 4u);
+    EXPECT_EQ((*seen.front())[3]->textArray().back(), texts.back());
+
+    // Lines set by hand replace the made ones; new texts make lines anew.
+    page->setTextLines({});
+    EXPECT_TRUE(page->textLines()->empty());
+    page->setTexts({texts.front()});
+    EXPECT_EQ(page->textLines()->size(), 1u);
 }
 
 TEST(PDFParsePageTest, TextsAreGroupedIntoLines) {
@@ -166,7 +196,7 @@ TEST(PDFParsePageTest, TextsAreGroupedIntoLines) {
         std::vector<PDFTextRef> texts;
         for (bool flag : c.newLine) {
             texts.push_back(
-                std::make_shared<const PDFText>(info, u"x", qm::RectD(0, 0, 1, 1), flag));
+                std::make_shared<const PDFText>(info, u'x', qm::RectD(0, 0, 1, 1), flag));
         }
         PDFParsePage page(info);
         page.setTexts(texts);

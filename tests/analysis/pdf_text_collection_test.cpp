@@ -18,9 +18,8 @@ TEST(PDFTextCollectionTest, KeepsOrderAndAddressesAcrossChunks) {
         EXPECT_TRUE(collection.empty());
         const PDFText* first = nullptr;
         for (std::size_t i = 0; i < count; ++i) {
-            PDFText& text = collection.emplace_back(
-                info, std::u16string(1, static_cast<char16_t>(u'a' + i % 26)),
-                qm::RectD(static_cast<double>(i), 0, 1, 1));
+            PDFText& text = collection.emplace_back(info, static_cast<char16_t>(u'a' + i % 26),
+                                                    qm::RectD(static_cast<double>(i), 0, 1, 1));
             EXPECT_EQ(&collection.back(), &text);
             if (i == 0) {
                 first = &text;
@@ -51,10 +50,10 @@ TEST(PDFTextCollectionTest, IsReusableAfterRelease) {
     const auto info = std::make_shared<const PDFPageInfo>(1);
     PDFTextCollection collection;
     EXPECT_TRUE(collection.release().empty());
-    collection.emplace_back(info, u"x", qm::RectD());
+    collection.emplace_back(info, u'x', qm::RectD());
     const std::vector<PDFTextRef> first = collection.release();
-    collection.emplace_back(info, u"y", qm::RectD());
-    collection.emplace_back(info, u"z", qm::RectD());
+    collection.emplace_back(info, u'y', qm::RectD());
+    collection.emplace_back(info, u'z', qm::RectD());
     const std::vector<PDFTextRef> second = collection.release();
     ASSERT_EQ(first.size(), 1u);
     ASSERT_EQ(second.size(), 2u);
