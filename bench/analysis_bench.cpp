@@ -7,9 +7,12 @@
 
 #include "analysis/pdf_parse_document_generator.h"
 #include "platform/data_provider.h"
+#include "platform/thread_heap.h"
 #include "platform/utf8.h"
 
 int main(int argc, char** argv) {
+    // As the viewer does: the analysis runs on several threads.
+    qm::prepareHeapForThreads();
     const char* path = nullptr;
     bool dumpText = false;
     for (int i = 1; i < argc; ++i) {

@@ -16,6 +16,7 @@
 #include "application/utils.h"
 #include "application/version_stamp.h"
 #include "platform/resource_locator.h"
+#include "platform/thread_heap.h"
 
 #ifndef QM_UPDATE_FEED_HOST
 #define QM_UPDATE_FEED_HOST ""
@@ -36,6 +37,7 @@ std::optional<std::string> chooseDocumentFile() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    qm::prepareHeapForThreads();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quillmark"));
     QCoreApplication::setApplicationName(QStringLiteral("Quillmark PDF"));
