@@ -48,11 +48,16 @@ std::string encrypted(const std::string& pdf, const char* user, const char* owne
     return {reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize()};
 }
 
-std::size_t openDescriptorCount() {
+// Descriptors of this process open on `path`. Other threads (fonts, the analysis) open files of
+// their own meanwhile, so only the file at hand is counted.
+std::size_t descriptorsOn(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path wanted = std::filesystem::weakly_canonical(path, error);
     std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator("/proc/self/fd")) {
-        ++count;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        if (std::filesystem::read_symlink(entry.path(), error) == wanted && !error) {
+            ++count;
+        }
     }
     return count;
 }
@@ -126,7 +131,6 @@ TEST_F(DocumentOpeningTest, ProbeAnswersADocumentOrTheErrorCode) {
         {"socket, which no one can open", socket, 65},
         {"endless device", "/dev/zero", 65},
     };
-    const std::size_t descriptorsBefore = openDescriptorCount();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QuillDocumentController controller(alerts_);
@@ -136,7 +140,7 @@ TEST_F(DocumentOpeningTest, ProbeAnswersADocumentOrTheErrorCode) {
             ASSERT_NE(outcome.document, nullptr);
             EXPECT_EQ(controller.documents().size(), 1u);
             // The one descriptor the probe opened is kept.
-            EXPECT_EQ(openDescriptorCount(), descriptorsBefore + 1);
+            EXPECT_EQ(descriptorsOn(c.path), 1u);
             ASSERT_NE(outcome.document->pdfDocument(), nullptr);
             EXPECT_EQ(outcome.document->pdfDocument()->pageCount(), 2u);
         } else {
@@ -145,10 +149,12 @@ TEST_F(DocumentOpeningTest, ProbeAnswersADocumentOrTheErrorCode) {
             EXPECT_EQ(outcome.error->code, *c.code);
             EXPECT_EQ(outcome.error->domain, QString::fromLatin1(QMDPFErrorDomain));
             EXPECT_TRUE(controller.documents().empty());
-            EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+            EXPECT_EQ(descriptorsOn(c.path), 0u);
         }
     }
-    EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+    for (const Case& c : cases) {
+        EXPECT_EQ(descriptorsOn(c.path), 0u) << c.what;
+    }
     EXPECT_TRUE(alerts_.shown.empty());
     ::close(socketFd);
 }
@@ -248,20 +254,19 @@ TEST_F(DocumentOpeningTest, OneDocumentPerFile) {
 
 TEST_F(DocumentOpeningTest, ClosingTheWindowReleasesProviderAndDescriptor) {
     const std::string pdf = files_.write("closing.pdf", qm::test::buildBlankPdf(1));
-    const std::size_t descriptorsBefore = openDescriptorCount();
     QuillDocumentController controller(alerts_);
     const auto outcome = controller.openDocumentWithContentsOfPath(pdf, true);
     ASSERT_NE(outcome.document, nullptr);
     const std::weak_ptr<const qm::DataProvider> provider = outcome.document->pdfDataProvider();
     ASSERT_FALSE(provider.expired());
     ASSERT_EQ(outcome.document->windowController()->dataProvider(), provider.lock());
-    EXPECT_EQ(openDescriptorCount(), descriptorsBefore + 1);
+    EXPECT_EQ(descriptorsOn(pdf), 1u);
 
     outcome.document->windowController()->window().close();
     QCoreApplication::processEvents();
     EXPECT_TRUE(controller.documents().empty());
     EXPECT_TRUE(provider.expired());
-    EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+    EXPECT_EQ(descriptorsOn(pdf), 0u);
 }
 
 TEST_F(DocumentOpeningTest, ProviderServesEachReaderItsOwnRange) {
