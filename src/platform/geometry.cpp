@@ -191,11 +191,18 @@ RectD AffineTransform::apply(const RectD& r) const {
     }
     const PointD corners[] = {apply(PointD{r.minX(), r.minY()}), apply(PointD{r.maxX(), r.minY()}),
                               apply(PointD{r.minX(), r.maxY()}), apply(PointD{r.maxX(), r.maxY()})};
-    double x0 = corners[0].x;
-    double x1 = corners[0].x;
-    double y0 = corners[0].y;
-    double y1 = corners[0].y;
-    for (const PointD& p : corners) {
+    return boundingRect(corners);
+}
+
+RectD boundingRect(std::span<const PointD> points) {
+    if (points.empty()) {
+        return {};
+    }
+    double x0 = points.front().x;
+    double x1 = x0;
+    double y0 = points.front().y;
+    double y1 = y0;
+    for (const PointD& p : points) {
         x0 = std::min(x0, p.x);
         x1 = std::max(x1, p.x);
         y0 = std::min(y0, p.y);

@@ -6,6 +6,7 @@
 
 #include <limits>
 #include <optional>
+#include <span>
 
 namespace qm {
 
@@ -59,6 +60,9 @@ struct RectD {
 
     friend bool operator==(const RectD&, const RectD&) = default;
 };
+
+// The smallest rectangle holding every point; the zero rectangle for none.
+RectD boundingRect(std::span<const PointD> points);
 
 // x' = a·x + c·y + tx,  y' = b·x + d·y + ty.
 struct AffineTransform {

@@ -18,26 +18,11 @@ void Path::addRect(const RectD& rect) {
 }
 
 RectD Path::boundingRect() const {
-    bool first = true;
-    double minX = 0;
-    double minY = 0;
-    double maxX = 0;
-    double maxY = 0;
+    std::vector<PointD> points;
     for (const Polygon& polygon : polygons_) {
-        for (const PointD& p : polygon) {
-            if (first) {
-                minX = maxX = p.x;
-                minY = maxY = p.y;
-                first = false;
-                continue;
-            }
-            minX = std::min(minX, p.x);
-            minY = std::min(minY, p.y);
-            maxX = std::max(maxX, p.x);
-            maxY = std::max(maxY, p.y);
-        }
+        points.insert(points.end(), polygon.begin(), polygon.end());
     }
-    return {minX, minY, maxX - minX, maxY - minY};
+    return qm::boundingRect(points);
 }
 
 }  // namespace qm
