@@ -7,6 +7,8 @@
 
 #include <limits>
 
+#include "analysis/system_font_location_cache.h"
+
 namespace qm {
 
 namespace {
@@ -103,9 +105,20 @@ std::unique_ptr<PDFSystemFont> PDFSystemFont::open(const std::string& path, int 
 
 std::shared_ptr<const PDFSystemFont> PDFSystemFont::shared() {
     static const std::shared_ptr<const PDFSystemFont> font = []() {
+        // Where fontconfig found the font last time, while nothing that decides its match has
+        // changed; else fontconfig is asked, and its answer remembered.
+        const SystemFontLocationCache cache(SystemFontLocationCache::defaultFile());
+        if (const auto remembered = cache.load()) {
+            if (auto font = open(remembered->path, remembered->index)) {
+                return std::shared_ptr<const PDFSystemFont>(std::move(font));
+            }
+        }
         std::shared_ptr<const PDFSystemFont> found;
         if (const auto location = findJapaneseGothicBold()) {
             found = open(location->first, location->second);
+            if (found) {
+                cache.store({location->first, location->second});
+            }
         }
         return found;
     }();
