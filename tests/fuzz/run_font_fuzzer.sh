@@ -12,7 +12,7 @@ sources=(
   src/analysis/pdf_character_sets.cpp src/analysis/pdf_differences.cpp src/analysis/pdf_value.cpp
   src/analysis/pdf_glyph_info.cpp src/analysis/pdf_embedded_glyph_info.cpp
   src/analysis/pdf_afm_glyph_info.cpp src/analysis/pdf_glyph_info_factory.cpp
-  src/analysis/pdf_system_font.cpp
+  src/analysis/pdf_system_font.cpp src/analysis/system_font_location_cache.cpp
   src/analysis/pdf_cmap_parser.cpp src/analysis/pdf_cmap_cache.cpp
   src/analysis/pdf_bundled_cmap.cpp src/analysis/pdf_encoding_differences_matching.cpp
   src/analysis/glyph_name_tables.cpp src/analysis/pdf_afm_parser.cpp
