@@ -1,5 +1,7 @@
 #include "analysis/pdf_parse_document_operation.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <map>
@@ -118,7 +120,15 @@ unsigned PDFParseDocumentOperation::threadCount() const {
     if (threads_ != 0) {
         return threads_;
     }
-    return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+    // The processors this process may run on, which a CPU mask may make fewer than the
+    // machine has.
+    unsigned processors = std::thread::hardware_concurrency();
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        processors = static_cast<unsigned>(CPU_COUNT(&allowed));
+    }
+    return std::clamp(processors, 1u, kMaxThreads);
 }
 
 void PDFParseDocumentOperation::helpParse(PageRun& run) const {
