@@ -80,9 +80,10 @@ struct PDFSystemFont::Face {
     }
 };
 
-PDFSystemFont::PDFSystemFont(std::unique_ptr<Face> face, std::string path)
+PDFSystemFont::PDFSystemFont(std::unique_ptr<Face> face, std::string path, int index)
     : _face(std::move(face)),
       _path(std::move(path)),
+      _index(index),
       _basicAdvances(std::make_unique<std::atomic<std::int32_t>[]>(kBasicPlaneSize)) {}
 
 PDFSystemFont::~PDFSystemFont() = default;
@@ -100,7 +101,7 @@ std::unique_ptr<PDFSystemFont> PDFSystemFont::open(const std::string& path, int 
     if (face->face->units_per_EM == 0) {
         return nullptr;
     }
-    return std::unique_ptr<PDFSystemFont>(new PDFSystemFont(std::move(face), path));
+    return std::unique_ptr<PDFSystemFont>(new PDFSystemFont(std::move(face), path, index));
 }
 
 std::shared_ptr<const PDFSystemFont> PDFSystemFont::shared() {
@@ -165,16 +166,6 @@ std::optional<double> PDFSystemFont::advance(char32_t character) const {
         _advances.emplace(character, value);
     }
     return value;
-}
-
-std::optional<double> PDFSystemFont::loadedAdvance(char32_t character) const {
-    const std::lock_guard lock(_mutex);
-    FT_Face face = _face->face;
-    const FT_UInt glyph = FT_Get_Char_Index(face, character);
-    if (glyph == 0 || FT_Load_Glyph(face, glyph, kUnscaled) != 0) {
-        return std::nullopt;
-    }
-    return static_cast<double>(face->glyph->advance.x) * 1000.0 / face->units_per_EM;
 }
 
 }  // namespace qm

@@ -31,15 +31,13 @@ class PDFSystemFont {
     // The horizontal advance of the character in thousandths of the em; none when the face has
     // no glyph for it. Safe to call from several threads at once.
     std::optional<double> advance(char32_t character) const;
-    // The same advance taken from the glyph loaded in full, uncached; the slow path that
-    // `advance` must agree with.
-    std::optional<double> loadedAdvance(char32_t character) const;
-
     const std::string& path() const { return _path; }
+    // The face's index in its file.
+    int index() const { return _index; }
 
   private:
     struct Face;
-    PDFSystemFont(std::unique_ptr<Face> face, std::string path);
+    PDFSystemFont(std::unique_ptr<Face> face, std::string path, int index);
 
     // The advance in font units; none without a glyph. Call with `_mutex` held.
     std::optional<std::int64_t> measure(char32_t character) const;
@@ -47,6 +45,7 @@ class PDFSystemFont {
 
     std::unique_ptr<Face> _face;
     std::string _path;
+    int _index = 0;
     // Advances of the Basic Multilingual Plane read without the lock: 0 not measured yet,
     // kNoGlyph none, else the advance in font units plus one. Written under `_mutex`.
     static constexpr std::int32_t kNoGlyph = -1;

@@ -1,9 +1,12 @@
 #include "analysis/pdf_glyph_info.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -357,6 +360,44 @@ TEST(PDFSystemFontTest, NonEmbeddedJapaneseFontUsesTheSystemFace) {
     EXPECT_NEAR(embedded.glyphInfo()->width(codeWord(34)), 10.0, 1e-6);
 }
 
+// A face read again with FreeType on its own, measuring each glyph loaded in full: the slow
+// path the system font's advances must agree with.
+class LoadedFace {
+  public:
+    explicit LoadedFace(const PDFSystemFont& font) {
+        if (FT_Init_FreeType(&library_) != 0) {
+            library_ = nullptr;
+        } else if (FT_New_Face(library_, font.path().c_str(), font.index(), &face_) != 0) {
+            face_ = nullptr;
+        }
+    }
+    ~LoadedFace() {
+        if (face_ != nullptr) {
+            FT_Done_Face(face_);
+        }
+        if (library_ != nullptr) {
+            FT_Done_FreeType(library_);
+        }
+    }
+    LoadedFace(const LoadedFace&) = delete;
+    LoadedFace& operator=(const LoadedFace&) = delete;
+
+    std::optional<double> advance(char32_t character) const {
+        if (face_ == nullptr) {
+            return std::nullopt;
+        }
+        const FT_UInt glyph = FT_Get_Char_Index(face_, character);
+        if (glyph == 0 || FT_Load_Glyph(face_, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) {
+            return std::nullopt;
+        }
+        return static_cast<double>(face_->glyph->advance.x) * 1000.0 / face_->units_per_EM;
+    }
+
+  private:
+    FT_Library library_ = nullptr;
+    FT_Face face_ = nullptr;
+};
+
 // Advances come from the metrics tables and are remembered; they must equal the advance of
 // the glyph loaded in full, for the CFF outlines of the Japanese face and for TrueType ones.
 TEST(PDFSystemFontTest, QuickAdvancesEqualLoadedGlyphs) {
@@ -383,11 +424,12 @@ TEST(PDFSystemFontTest, QuickAdvancesEqualLoadedGlyphs) {
     for (const auto& [name, face] : faces) {
         SCOPED_TRACE(name);
         ASSERT_NE(face, nullptr);
+        const LoadedFace reference(*face);
         int measured = 0;
         for (int pass = 0; pass < 2; ++pass) {
             for (const auto& [first, last] : ranges) {
                 for (char32_t c = first; c <= last; ++c) {
-                    const auto loaded = face->loadedAdvance(c);
+                    const auto loaded = reference.advance(c);
                     ASSERT_EQ(face->advance(c), loaded) << static_cast<int>(c) << " pass " << pass;
                     measured += loaded ? 1 : 0;
                 }
@@ -406,8 +448,9 @@ TEST(PDFSystemFontTest, RememberedWidthsFollowLaterSettings) {
     const PDFFontInfo font(cidFont(PDFDictionary{}, {{"W", PDFArray{100, PDFArray{432}}}}));
     PDFGlyphInfo* info = font.glyphInfo();
     ASSERT_EQ(kindOf(info), Kind::Plain);
-    const auto a = face->loadedAdvance(U'A');
-    const auto hiragana = face->loadedAdvance(U'\u3042');
+    const LoadedFace reference(*face);
+    const auto a = reference.advance(U'A');
+    const auto hiragana = reference.advance(U'\u3042');
     ASSERT_TRUE(a && hiragana);
     struct Row {
         const char* what;
@@ -447,7 +490,7 @@ TEST(PDFSystemFontTest, RememberedWidthsFollowLaterSettings) {
                              "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}) {
         std::shared_ptr<const PDFSystemFont> other =
             std::filesystem::exists(path) ? PDFSystemFont::open(path, 0) : nullptr;
-        const auto otherA = other ? other->loadedAdvance(U'A') : std::nullopt;
+        const auto otherA = other ? LoadedFace(*other).advance(U'A') : std::nullopt;
         if (otherA && static_cast<float>(*otherA) != static_cast<float>(*a)) {
             info->setSystemFont(other);
             EXPECT_DOUBLE_EQ(info->width(codeWord(34)), static_cast<float>(*otherA) / 100.0);
