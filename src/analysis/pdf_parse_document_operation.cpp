@@ -86,7 +86,7 @@ class PDFParseDocumentOperation::PageRun {
 
 namespace {
 
-// Page n of `document` analysed with the thread's own converter.
+// Page n of `document` analysed with the thread's converter (null: the parser makes one).
 PDFParsePageRef parsePage(const qm::PdfDocument& document,
                           const std::shared_ptr<PDFResourceConverter>& converter, std::uint64_t n,
                           PDFParseTarget target, const std::atomic<bool>* stop) {
@@ -241,10 +241,7 @@ PDFParsePageRef PDFParseDocumentOperation::pdfParsePage(std::uint64_t number) co
         if (!opened.document) {
             return nullptr;
         }
-        PDFParser parser;
-        parser.parsePageForPageRef(opened.document->page(static_cast<long long>(number)), number,
-                                   parseTarget_);
-        return parser.parseResult();
+        return parsePage(*opened.document, nullptr, number, parseTarget_, nullptr);
     } catch (...) {
         return nullptr;
     }
