@@ -78,6 +78,9 @@ class ImageFieldInteraction : public QObject {
     bool mouseMoved(QMouseEvent* event);
     bool mouseReleased(QMouseEvent* event);
     void updateLinkCursor(qm::PointD viewPoint);
+    // The cursor for where the pointer last was over the view, after the pages under it
+    // changed.
+    void refreshLinkCursor();
     std::vector<qm::PageLinks> shownPageLinks() const;
     qm::PointD toView(QPointF widgetPoint) const;
     void magnificationDidEnd();
@@ -91,4 +94,6 @@ class ImageFieldInteraction : public QObject {
     QPointF dragStartPoint_;
     qm::PointD clipBase_;
     bool pointingHand_ = false;
+    // Where the pointer is over the view (widget coordinates); none while it is outside.
+    std::optional<QPointF> pointer_;
 };

@@ -232,6 +232,7 @@ void ImageFieldView::reflect() {
     m_reflection = 0;
     if (outer) {
         reflecting_ = false;
+        shownPagesDidChange();
     }
     update();
 }
@@ -425,6 +426,8 @@ void ImageFieldView::visibleRectDidChange() {
         invalidateInvisiblePageIfNeed();
     }
     update();
+    // The pages under a pointer held still have moved.
+    shownPagesDidChange();
 }
 
 void ImageFieldView::magnificationDidEnd() {

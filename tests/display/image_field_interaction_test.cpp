@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -317,6 +318,39 @@ TEST_F(ImageFieldInteractionTest, LinkCursorOnlyInSelectMode) {
     interaction->setDragMode(true);
     mouse(QEvent::MouseMove, widgetAt({150, 175}));
     EXPECT_EQ(view().cursor().shape(), Qt::OpenHandCursor);
+}
+
+TEST_F(ImageFieldInteractionTest, LinkCursorFollowsThePagesUnderAStillPointer) {
+    mouse(QEvent::MouseMove, widgetAt({150, 175}));
+    EXPECT_NE(view().cursor().shape(), Qt::PointingHandCursor);
+    // The image with its links arrives; the pointer has not moved.
+    showImages();
+    EXPECT_EQ(view().cursor().shape(), Qt::PointingHandCursor);
+    // The page scrolls away under the pointer: no link there any more.
+    scroll().scrollToPoint({0, 100});
+    EXPECT_EQ(view().cursor().shape(), Qt::ArrowCursor);
+    scroll().scrollToPoint({0, 0});
+    EXPECT_EQ(view().cursor().shape(), Qt::PointingHandCursor);
+    // Another page: its links are not active before its image arrives, then they are.
+    interaction->showPage(1);
+    EXPECT_EQ(view().cursor().shape(), Qt::ArrowCursor);
+    showImages();
+    EXPECT_EQ(view().cursor().shape(), Qt::PointingHandCursor);
+    // Once the pointer has left, nothing follows it; coming back in sets the cursor for
+    // where it enters.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&view(), &leave);
+    interaction->showPage(2);
+    showImages();
+    const QPointF away = widgetAt({150, 300});
+    QEnterEvent enterAway(away, away, view().mapToGlobal(away));
+    QCoreApplication::sendEvent(&view(), &enterAway);
+    EXPECT_EQ(view().cursor().shape(), Qt::ArrowCursor);
+    QCoreApplication::sendEvent(&view(), &leave);
+    const QPointF onLink = widgetAt({150, 175});
+    QEnterEvent enterOnLink(onLink, onLink, view().mapToGlobal(onLink));
+    QCoreApplication::sendEvent(&view(), &enterOnLink);
+    EXPECT_EQ(view().cursor().shape(), Qt::PointingHandCursor);
 }
 
 TEST_F(ImageFieldInteractionTest, ClicksFollowOneLink) {
