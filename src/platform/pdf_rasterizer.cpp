@@ -115,8 +115,8 @@ fz_font* loadCjkSystemFont(fz_context* ctx, const char* name, int ordering, int 
     return font;
 }
 
-// A walk over a page's resources: the objects met (so that shared and cyclic structures are
-// visited once) and how deep it is.
+// A walk over a page's resources remembers the objects it met, so that shared and cyclic
+// structures are visited once; nesting deeper than the cap is not followed.
 constexpr int kMaxResourceDepth = 12;
 constexpr int kMaxVisitedObjects = 2048;
 

@@ -8,10 +8,13 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/pdf_rasterizer.h"
@@ -291,6 +294,25 @@ TEST_F(RasterizerFontsTest, NonEmbeddedJapaneseTextIsDrawnWithTheSystemFace) {
             EXPECT_LT(overlap(drawn, junk), 0.5) << name;
         }
     }
+}
+
+// Rasterisers on several threads draw from the same system faces at once.
+TEST_F(RasterizerFontsTest, RasterisersOnSeveralThreadsShareTheFaces) {
+    const std::string pdf = japanesePdf("HeiseiKakuGo-W5", kShiftJis, false);
+    const QImage alone = renderPdf(pdf, false);
+    ASSERT_FALSE(alone.isNull());
+    std::vector<QImage> drawn(4);
+    std::vector<std::thread> threads;
+    for (QImage& image : drawn) {
+        threads.emplace_back([&pdf, &image] { image = renderPdf(pdf, false); });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const QImage& image : drawn) {
+        EXPECT_EQ(image, alone);
+    }
+    EXPECT_GT(overlap(alone, referenceText(*sans, false)), 0.9);
 }
 
 }  // namespace
