@@ -211,7 +211,8 @@ void ImageFieldInteraction::syncFocusPolicy() {
 
 // Zoom.
 
-void ImageFieldInteraction::beginMagnification(double magnification) {
+void ImageFieldInteraction::beginMagnification(double magnification,
+                                               std::optional<qm::PointD> anchor) {
     if (!view_ || !scrollView_) {
         return;
     }
@@ -222,7 +223,8 @@ void ImageFieldInteraction::beginMagnification(double magnification) {
     view_->setMagnifing(true);
     const qm::RectD visible = view_->host() ? view_->host()->visibleRect() : qm::RectD{};
     const QPointer<ImageFieldInteraction> self(this);
-    scrollView_->animateMagnification(*kept, {visible.midX(), visible.midY()}, [self] {
+    const qm::PointD about = anchor.value_or(qm::PointD{visible.midX(), visible.midY()});
+    scrollView_->animateMagnification(*kept, about, [self] {
         if (self) {
             self->magnificationDidEnd();
         }

@@ -47,7 +47,9 @@ class ImageFieldInteraction : public QObject {
     void syncFocusPolicy();
 
     // Zoom.
-    void beginMagnification(double magnification);
+    // Animated zoom about the centre of what is shown, or about `anchor` (view points), which
+    // then stays where it is on screen.
+    void beginMagnification(double magnification, std::optional<qm::PointD> anchor = std::nullopt);
     double calculateScrollViewMagnificationToFit() const;
     // Returns the magnification in effect afterwards.
     double magnifyToFit();
