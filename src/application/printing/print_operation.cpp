@@ -64,8 +64,13 @@ QPrintDialog& PrintOperation::printPanel(QWidget* parent) {
         panel->setOption(QAbstractPrintDialog::PrintCollateCopies, true);
         panel->setOption(QAbstractPrintDialog::PrintSelection, false);
         panel->setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-        panel->setMinMax(1, static_cast<int>(std::clamp<long long>(
-                                view_->knowsPageRange(), 1, std::numeric_limits<int>::max())));
+        const int last = static_cast<int>(
+            std::clamp<long long>(view_->knowsPageRange(), 1, std::numeric_limits<int>::max()));
+        panel->setMinMax(1, last);
+        // A range, once chosen, starts as the whole document.
+        if (printer_->fromPage() == 0 && printer_->toPage() == 0) {
+            printer_->setFromTo(1, last);
+        }
         auto accessory = std::make_unique<PrintAccessoryViewController>();
         accessory->setPrintableView(view_.get());
         accessory_ = accessory.get();
