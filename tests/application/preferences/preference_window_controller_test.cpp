@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "application/isolated_settings.h"
+#include "application/leak_check_pause.h"
 #include "application/pdf_window_controller.h"
 #include "application/preferences.h"
 #include "application/quillmark_application_delegate.h"
@@ -27,7 +28,10 @@ void enter(QLineEdit& field, const QString& text) {
 
 class PreferenceWindowControllerTest : public ::testing::Test {
   protected:
-    PreferenceWindowControllerTest() { controller_.window().setAttribute(Qt::WA_DontShowOnScreen); }
+    PreferenceWindowControllerTest() {
+        const qm::test::LeakCheckPause pause;  // the window loads fonts
+        controller_.window().setAttribute(Qt::WA_DontShowOnScreen);
+    }
 
     QApplication& app_ = qm::test::ensureApplication();
     qm::test::IsolatedSettings settings_;
@@ -48,6 +52,7 @@ TEST_F(PreferenceWindowControllerTest, ShowsWhatIsStored) {
     Preferences::setInitialZoomKind(0);
     Preferences::setInitialZoomRatio(240);
     Preferences::setGapBetweenPage(33);
+    const qm::test::LeakCheckPause pause;
     PreferenceWindowController other({});
     EXPECT_EQ(other.initialZoomKindMatrix().checkedId(), 0);
     EXPECT_TRUE(other.initialZoomRatioText().isEnabled());
@@ -153,6 +158,7 @@ TEST_F(PreferenceWindowControllerTest, ClosingStoresWhatTheWindowShows) {
 class PreferencesWindowsTest : public ::testing::Test {
   protected:
     std::unique_ptr<PDFWindowController> openWindow() {
+        const qm::test::LeakCheckPause pause;  // the window loads fonts
         auto controller = std::make_unique<PDFWindowController>(
             std::function<void()>{}, PDFWindowController::Environment{executor_, &center_});
         controller->window().setAttribute(Qt::WA_DontShowOnScreen);
@@ -189,7 +195,10 @@ TEST_F(PreferencesWindowsTest, AGapChangeRedrawsEveryOpenWindowAtOnce) {
     }
     QuillmarkApplicationDelegate delegate(environment());
     delegate.setInitialized(true);
-    delegate.showPreferenceWindow();
+    {
+        const qm::test::LeakCheckPause pause;
+        delegate.showPreferenceWindow();
+    }
     PreferenceWindowController* const preferences = delegate.preferenceWindowController();
     ASSERT_NE(preferences, nullptr);
     preferences->window().setAttribute(Qt::WA_DontShowOnScreen);
@@ -209,7 +218,10 @@ TEST_F(PreferencesWindowsTest, PreferencesWaitForStartUpAndGoAtTermination) {
     delegate.showPreferenceWindow();
     EXPECT_EQ(delegate.preferenceWindowController(), nullptr);
     delegate.setInitialized(true);
-    delegate.showPreferenceWindow();
+    {
+        const qm::test::LeakCheckPause pause;
+        delegate.showPreferenceWindow();
+    }
     PreferenceWindowController* const made = delegate.preferenceWindowController();
     ASSERT_NE(made, nullptr);
     made->window().setAttribute(Qt::WA_DontShowOnScreen);
