@@ -7,6 +7,7 @@
 
 #include <utility>
 
+#include "application/parent_owned.h"
 #include "application/strings_table.h"
 #include "application/version_stamp.h"
 #include "display/link_policy.h"
@@ -41,18 +42,18 @@ void AboutWindowController::loadWindow() {
     window_->setWindowTitle(qm::localizedString(QStringLiteral("about_title")));
     window_->resize(560, 480);
 
-    auto* const layout = new QVBoxLayout(window_.get());
-    auto* const name = new QLabel(QStringLiteral("Quillmark PDF"), window_.get());
+    auto* const layout = qm::makeParentOwned<QVBoxLayout>(window_.get());
+    auto* const name = qm::makeParentOwned<QLabel>(QStringLiteral("Quillmark PDF"), window_.get());
     QFont nameFont = name->font();
     nameFont.setPointSizeF(nameFont.pointSizeF() * 1.4);
     nameFont.setBold(true);
     name->setFont(nameFont);
     name->setAlignment(Qt::AlignHCenter);
-    _version = new QLabel(window_.get());
+    _version = qm::makeParentOwned<QLabel>(window_.get());
     _version->setObjectName(QStringLiteral("version"));
     _version->setTextFormat(Qt::PlainText);
     _version->setAlignment(Qt::AlignHCenter);
-    _license = new QTextBrowser(window_.get());
+    _license = qm::makeParentOwned<QTextBrowser>(window_.get());
     _license->setObjectName(QStringLiteral("license"));
     // Every link goes through linkActivated; the browser itself follows none.
     _license->setOpenLinks(false);

@@ -12,6 +12,7 @@
 #include <limits>
 #include <utility>
 
+#include "application/parent_owned.h"
 #include "application/preferences.h"
 #include "application/strings_table.h"
 
@@ -26,14 +27,14 @@ std::optional<int> clampedOrNothing(std::optional<long long> value, int low, int
 
 // A number field with a unit after it.
 QWidget* fieldWithUnit(QWidget* parent, QLineEdit* field, const QString& unit) {
-    auto* const row = new QWidget(parent);
-    auto* const layout = new QHBoxLayout(row);
+    auto* const row = qm::makeParentOwned<QWidget>(parent);
+    auto* const layout = qm::makeParentOwned<QHBoxLayout>(row);
     layout->setContentsMargins(0, 0, 0, 0);
     field->setParent(row);
     field->setMaximumWidth(80);
     field->setAlignment(Qt::AlignRight);
     layout->addWidget(field);
-    layout->addWidget(new QLabel(unit, row));
+    layout->addWidget(qm::makeParentOwned<QLabel>(unit, row));
     layout->addStretch(1);
     return row;
 }
@@ -101,25 +102,25 @@ void PreferenceWindowController::loadWindow() {
     window_->setWindowTitle(qm::localizedString(QStringLiteral("preferences_title")));
     window_->installEventFilter(this);
 
-    auto* const ratio = new QRadioButton(
+    auto* const ratio = qm::makeParentOwned<QRadioButton>(
         qm::localizedString(QStringLiteral("preferences_zoom_ratio")), window_.get());
-    auto* const fit = new QRadioButton(qm::localizedString(QStringLiteral("preferences_zoom_fit")),
-                                       window_.get());
+    auto* const fit = qm::makeParentOwned<QRadioButton>(
+        qm::localizedString(QStringLiteral("preferences_zoom_fit")), window_.get());
     ratio->setObjectName(QStringLiteral("initialZoomKindRatio"));
     fit->setObjectName(QStringLiteral("initialZoomKindFit"));
-    _initialZoomKindMatrix = new QButtonGroup(window_.get());
+    _initialZoomKindMatrix = qm::makeParentOwned<QButtonGroup>(window_.get());
     _initialZoomKindMatrix->addButton(ratio, 0);
     _initialZoomKindMatrix->addButton(fit, 1);
-    _initialZoomRatioText = new QLineEdit(window_.get());
+    _initialZoomRatioText = qm::makeParentOwned<QLineEdit>(window_.get());
     _initialZoomRatioText->setObjectName(QStringLiteral("initialZoomRatioText"));
-    gapText_ = new QLineEdit(window_.get());
+    gapText_ = qm::makeParentOwned<QLineEdit>(window_.get());
     gapText_->setObjectName(QStringLiteral("gapText"));
 
-    auto* const zoom = new QWidget(window_.get());
-    auto* const zoomLayout = new QVBoxLayout(zoom);
+    auto* const zoom = qm::makeParentOwned<QWidget>(window_.get());
+    auto* const zoomLayout = qm::makeParentOwned<QVBoxLayout>(zoom);
     zoomLayout->setContentsMargins(0, 0, 0, 0);
-    auto* const ratioRow = new QWidget(zoom);
-    auto* const ratioLayout = new QHBoxLayout(ratioRow);
+    auto* const ratioRow = qm::makeParentOwned<QWidget>(zoom);
+    auto* const ratioLayout = qm::makeParentOwned<QHBoxLayout>(ratioRow);
     ratioLayout->setContentsMargins(0, 0, 0, 0);
     ratio->setParent(ratioRow);
     ratioLayout->addWidget(ratio);
@@ -130,7 +131,7 @@ void PreferenceWindowController::loadWindow() {
     fit->setParent(zoom);
     zoomLayout->addWidget(fit);
 
-    auto* const form = new QFormLayout(window_.get());
+    auto* const form = qm::makeParentOwned<QFormLayout>(window_.get());
     form->addRow(qm::localizedString(QStringLiteral("preferences_initial_zoom")), zoom);
     form->addRow(qm::localizedString(QStringLiteral("preferences_gap")),
                  fieldWithUnit(window_.get(), gapText_,
