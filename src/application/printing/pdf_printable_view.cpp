@@ -54,6 +54,8 @@ void PDFPrintableView::drawRect(QPainter& painter, const qm::RectD& placed,
         const double w = sideways ? target.height() : target.width();
         const double h = sideways ? target.width() : target.height();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        // Printed pages keep every pixel: no lossy compression of the page image.
+        painter.setRenderHint(QPainter::LosslessImageRendering);
         painter.translate(target.center());
         painter.rotate(layout_.drawRotation);
         painter.drawImage(QRectF(-w / 2, -h / 2, w, h), image);
