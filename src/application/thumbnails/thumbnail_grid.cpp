@@ -35,7 +35,8 @@ std::vector<long long> cellsInRect(const RectD& rect, long long count, const Gri
     if (q.isEmpty() || count <= 0 || !std::isfinite(q.minY()) || !std::isfinite(q.maxY())) {
         return cells;
     }
-    const auto rows = static_cast<double>((count + shape.columns - 1) / shape.columns);
+    const long long rowCount = (count + shape.columns - 1) / shape.columns;
+    const auto rows = static_cast<double>(rowCount);
     // A top that falls in the gap between two rows starts at the row below the gap.
     const double first =
         std::clamp(std::floor((q.minY() - kTopMargin - kCellHeight) / kRowPitch) + 1, 0.0, rows);

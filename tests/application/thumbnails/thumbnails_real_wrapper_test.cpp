@@ -81,7 +81,7 @@ TEST_F(ThumbnailsRealWrapperTest, VisibleThumbnailsArriveAtDevicePixels) {
 }
 
 TEST_F(ThumbnailsRealWrapperTest, ScrollingThroughKeepsHeldImagesWithinTheBudget) {
-    const std::size_t image = 200U * 100U * 4U;
+    const std::size_t image = std::size_t{200} * 100 * 4;
     strip().setImageBudget(16 * image);
     controller->reload();
     ASSERT_TRUE(visibleCellsArrive());

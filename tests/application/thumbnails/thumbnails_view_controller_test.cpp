@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -329,6 +330,40 @@ TEST_F(ThumbnailsViewControllerTest, ScrollToPageSelectsWithoutPosting) {
     EXPECT_TRUE(selections.empty());
 }
 
+TEST_F(ThumbnailsViewControllerTest, SelectionLookFollowsPaletteFocusAndActivity) {
+    open(qm::test::buildBlankPdf(3));
+    QPalette light = strip().palette();
+    light.setColor(QPalette::Window, QColor(236, 236, 236));
+    light.setColor(QPalette::Base, Qt::white);
+    strip().setPalette(light);
+    EXPECT_EQ(strip().thumbnailSelectionColor(), QColor(229, 238, 247));
+    // The backdrop of the selected cell, above its image, and the bare strip beside cell 1's.
+    const QImage shown = strip().grab().toImage();
+    const qm::RectD cell0 = strip().itemAt(0)->frame();
+    const qm::RectD cell1 = strip().itemAt(1)->frame();
+    EXPECT_EQ(
+        shown.pixelColor(static_cast<int>(cell0.minX()) + 56, static_cast<int>(cell0.minY()) + 3),
+        QColor(229, 238, 247));
+    EXPECT_EQ(
+        shown.pixelColor(static_cast<int>(cell1.minX()) + 56, static_cast<int>(cell1.minY()) + 3),
+        QColor(Qt::white));
+
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(40, 40, 40));
+    strip().setPalette(dark);
+    EXPECT_EQ(strip().thumbnailSelectionColor(), QColor(Qt::black));
+
+    controller->view()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller->view()));
+    strip().setFocus();
+    EXPECT_TRUE(strip().drawsFocusedSelection());
+    strip().setApplicationActive(false);
+    EXPECT_FALSE(strip().drawsFocusedSelection());
+    strip().setApplicationActive(true);
+    strip().clearFocus();
+    EXPECT_FALSE(strip().drawsFocusedSelection());
+}
+
 TEST_F(ThumbnailsViewControllerTest, WiderStripLaysOutMoreColumns) {
     controller->view()->resize(200, 400);
     open(qm::test::buildBlankPdf(10));
@@ -347,7 +382,7 @@ TEST_F(ThumbnailsViewControllerTest, WiderStripLaysOutMoreColumns) {
 
 TEST_F(ThumbnailsViewControllerTest, HeldImagesStayWithinTheBudget) {
     open(qm::test::buildBlankPdf(60));
-    const std::size_t image = 200U * 100U * 4U;
+    const std::size_t image = std::size_t{200} * 100 * 4;
     strip().setImageBudget(8 * image);
     for (int top = 0; top <= 60 * 147; top += 600) {
         scrollTo(top);
