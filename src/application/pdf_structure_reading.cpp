@@ -6,7 +6,7 @@ bool isNamed(QPDFObjectHandle object, const std::string& name) {
     return object.isName() && object.getName() == name;
 }
 
-bool firstVisit(QPDFObjectHandle object, visited_objects& visited) {
+bool firstVisit(const QPDFObjectHandle& object, visited_objects& visited) {
     return !object.isIndirect() || visited.insert(object.getObjGen()).second;
 }
 

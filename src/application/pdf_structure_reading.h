@@ -25,7 +25,7 @@ bool isNamed(QPDFObjectHandle object, const std::string& name);
 
 // Marks an indirect object as walked; false when it was walked before. Direct objects cannot be
 // reached twice and are always new.
-bool firstVisit(QPDFObjectHandle object, visited_objects& visited);
+bool firstVisit(const QPDFObjectHandle& object, visited_objects& visited);
 
 // The target page dictionary of a named destination's value: an array whose element 0 is the
 // page, or a dictionary whose "D" array is; the null object otherwise.

@@ -9,6 +9,8 @@ namespace annotations {
 
 namespace {
 
+thread_local PageNumberResolver* t_resolver = nullptr;
+
 constexpr std::int64_t kMaxPages = std::numeric_limits<std::int64_t>::max();
 // Object numbers are ints: no file holds more indirect objects than this.
 constexpr std::int64_t kMaxObjects = std::numeric_limits<int>::max();
@@ -17,7 +19,7 @@ std::int64_t saturatedSum(std::int64_t a, std::int64_t b) {
     return a > kMaxPages - b ? kMaxPages : a + b;
 }
 
-bool sameObject(QPDFObjectHandle a, QPDFObjectHandle b) {
+bool sameObject(const QPDFObjectHandle& a, const QPDFObjectHandle& b) {
     if (a.isIndirect() || b.isIndirect()) {
         return a.isIndirect() && b.isIndirect() && a.getObjGen() == b.getObjGen();
     }
@@ -26,7 +28,19 @@ bool sameObject(QPDFObjectHandle a, QPDFObjectHandle b) {
 
 }  // namespace
 
-std::int64_t PageNumberResolver::pageNumber(QPDFObjectHandle page) {
+PageNumberScope::PageNumberScope(PageNumberResolver& resolver) : previous_(t_resolver) {
+    t_resolver = &resolver;
+}
+
+PageNumberScope::~PageNumberScope() {
+    t_resolver = previous_;
+}
+
+PageNumberResolver* PageNumberScope::current() {
+    return t_resolver;
+}
+
+std::int64_t PageNumberResolver::pageNumber(const QPDFObjectHandle& page) {
     if (page.isIndirect()) {
         if (const auto found = numbers_.find(page.getObjGen()); found != numbers_.end()) {
             return found->second;
@@ -56,7 +70,8 @@ std::int64_t PageNumberResolver::pageNumber(QPDFObjectHandle page) {
     return number;
 }
 
-std::int64_t PageNumberResolver::pagesBefore(QPDFObjectHandle parent, QPDFObjectHandle node) {
+std::int64_t PageNumberResolver::pagesBefore(QPDFObjectHandle parent,
+                                             const QPDFObjectHandle& node) {
     if (parent.isIndirect() && node.isIndirect()) {
         const KidPositions& positions = cachedPositionsIn(parent);
         const auto found = positions.before.find(node.getObjGen());
@@ -81,7 +96,7 @@ std::int64_t PageNumberResolver::pagesBefore(QPDFObjectHandle parent, QPDFObject
 }
 
 const PageNumberResolver::KidPositions& PageNumberResolver::cachedPositionsIn(
-    QPDFObjectHandle parent) {
+    const QPDFObjectHandle& parent) {
     const auto found = positions_.find(parent.getObjGen());
     if (found != positions_.end()) {
         return found->second;
@@ -156,7 +171,7 @@ std::int64_t PageNumberResolver::countedPages(QPDFObjectHandle node, int depth) 
     return pages;
 }
 
-std::int64_t PageNumberResolver::pageLimit(QPDFObjectHandle page) {
+std::int64_t PageNumberResolver::pageLimit(const QPDFObjectHandle& page) {
     if (!limit_) {
         // A page tree cannot hold more pages than the file has objects.
         std::int64_t limit = kMaxObjects;

@@ -24,7 +24,7 @@ class PageNumberResolver {
 
     // 1 for a page without "Parent". Never throws; a structure that cannot be read ends the walk
     // with what was counted.
-    std::int64_t pageNumber(QPDFObjectHandle page);
+    std::int64_t pageNumber(const QPDFObjectHandle& page);
 
   private:
     struct KidPositions {
@@ -35,17 +35,33 @@ class PageNumberResolver {
     };
 
     KidPositions positionsIn(QPDFObjectHandle parent);
-    const KidPositions& cachedPositionsIn(QPDFObjectHandle parent);
-    std::int64_t pagesBefore(QPDFObjectHandle parent, QPDFObjectHandle node);
+    const KidPositions& cachedPositionsIn(const QPDFObjectHandle& parent);
+    std::int64_t pagesBefore(QPDFObjectHandle parent, const QPDFObjectHandle& node);
     std::int64_t pagesOfKid(QPDFObjectHandle kid, std::int64_t remaining);
     std::int64_t countedPages(QPDFObjectHandle node, int depth);
-    std::int64_t pageLimit(QPDFObjectHandle page);
+    std::int64_t pageLimit(const QPDFObjectHandle& page);
 
     std::unordered_map<QPDFObjGen, std::int64_t, pdf::obj_gen_hash> numbers_;
     std::unordered_map<QPDFObjGen, KidPositions, pdf::obj_gen_hash> positions_;
     std::unordered_map<QPDFObjGen, std::int64_t, pdf::obj_gen_hash> counted_;
     pdf::visited_objects counting_;
     std::optional<std::int64_t> limit_;
+};
+
+// While it lives, page numbers asked for on this thread go through `resolver` (which must belong to
+// the one document in use), so that one document's build reads each "Kids" array once.
+class PageNumberScope {
+  public:
+    explicit PageNumberScope(PageNumberResolver& resolver);
+    ~PageNumberScope();
+    PageNumberScope(const PageNumberScope&) = delete;
+    PageNumberScope& operator=(const PageNumberScope&) = delete;
+
+    // The resolver of the innermost scope on this thread; null outside any.
+    static PageNumberResolver* current();
+
+  private:
+    PageNumberResolver* previous_;
 };
 
 }  // namespace annotations

@@ -11,7 +11,7 @@ QMPDFAnnotation::QMPDFAnnotation(std::weak_ptr<QMPDFAnnotationDelegate> delegate
 void QMPDFAnnotation::action() {}
 
 std::unique_ptr<QMPDFAnnotation> QMPDFAnnotation::createAnnotation(
-    QPDFObjectHandle /*annotation*/, const qm::RectD& /*pageRect*/,
+    const QPDFObjectHandle& /*annotation*/, const qm::RectD& /*pageRect*/,
     const std::weak_ptr<QMPDFAnnotationDelegate>& /*delegate*/) {
     return nullptr;
 }

@@ -36,7 +36,7 @@ class QMPDFAnnotation {
 
     // Plain annotations are never made from a PDF: always null.
     static std::unique_ptr<QMPDFAnnotation> createAnnotation(
-        QPDFObjectHandle annotation, const qm::RectD& pageRect,
+        const QPDFObjectHandle& annotation, const qm::RectD& pageRect,
         const std::weak_ptr<QMPDFAnnotationDelegate>& delegate);
 
   protected:

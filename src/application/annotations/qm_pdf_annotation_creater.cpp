@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "application/annotations/page_number_resolver.h"
 #include "application/annotations/qm_pdf_util.h"
 #include "application/pdf_structure_reading.h"
 
@@ -50,6 +51,9 @@ std::int64_t lookUp(const Destinations* destinations, const std::string& name) {
 
 QMPDFAnnotationCreater::DocumentAnnotations QMPDFAnnotationCreater::createAnnotationsAtPDFDocument(
     const qm::PdfDocument& document, const std::weak_ptr<QMPDFAnnotationDelegate>& delegate) {
+    // One resolver for the whole document: each "Kids" array is read once.
+    annotations::PageNumberResolver resolver;
+    const annotations::PageNumberScope numbering(resolver);
     std::shared_ptr<const Destinations> destinations;
     try {
         if (std::optional<Destinations> read =

@@ -267,6 +267,8 @@ void QMPDFLinkAnnotation::readAction(QPDFObjectHandle action) {
 
 void QMPDFLinkAnnotation::readDestinationArray(QPDFObjectHandle array) {
     bool nameSeen = false;
+    // The last page dictionary decides; it is numbered once, after the walk.
+    QPDFObjectHandle page;
     const int count = array.getArrayNItems();
     for (int i = 0; i < count; ++i) {
         QPDFObjectHandle item = array.getArrayItem(i);
@@ -280,8 +282,11 @@ void QMPDFLinkAnnotation::readDestinationArray(QPDFObjectHandle array) {
                 nameSeen = true;
             }
         } else if (item.isDictionary()) {
-            setPageNum(QMPDFUtil::getPageNumberFromCGPDFDictionary(item));
+            page = item;
         }
+    }
+    if (page.isInitialized()) {
+        setPageNum(QMPDFUtil::getPageNumberFromCGPDFDictionary(page));
     }
 }
 

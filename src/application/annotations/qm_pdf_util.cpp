@@ -106,6 +106,12 @@ std::int64_t listPagesIn(std::int64_t count, QMPDFUtil::PageKeyNumbers& target,
     return count;
 }
 
+// The resolver of the document being built on this thread, else `own`.
+annotations::PageNumberResolver& sharedOr(annotations::PageNumberResolver& own) {
+    annotations::PageNumberResolver* shared = annotations::PageNumberScope::current();
+    return shared != nullptr ? *shared : own;
+}
+
 constexpr std::size_t kMaxShownValue = 80;
 
 void writeObject(std::ostream& out, QPDFObjectHandle object, int depth,
@@ -169,7 +175,8 @@ std::optional<QMPDFUtil::DestinationDictionary> QMPDFUtil::createDestinationDict
             return result;
         }
         result.emplace();
-        annotations::PageNumberResolver resolver;
+        annotations::PageNumberResolver own;
+        annotations::PageNumberResolver& resolver = sharedOr(own);
         QPDFObjectHandle entries = dests.getKey("/Names");
         if (entries.isArray()) {
             addNamesArray(*result, entries, resolver);
@@ -202,8 +209,8 @@ QMPDFUtil::DestinationDictionary QMPDFUtil::createDestinationDictionaryFromNames
     DestinationDictionary result;
     try {
         if (names.isArray()) {
-            annotations::PageNumberResolver resolver;
-            addNamesArray(result, names, resolver);
+            annotations::PageNumberResolver own;
+            addNamesArray(result, names, sharedOr(own));
         }
     } catch (const std::exception&) {
     }
@@ -308,9 +315,9 @@ std::int64_t QMPDFUtil::listPages(std::int64_t count, PageKeyNumbers& target,
     return count;
 }
 
-std::int64_t QMPDFUtil::getPageNumberFromCGPDFDictionary(QPDFObjectHandle page) {
-    annotations::PageNumberResolver resolver;
-    return resolver.pageNumber(page);
+std::int64_t QMPDFUtil::getPageNumberFromCGPDFDictionary(const QPDFObjectHandle& page) {
+    annotations::PageNumberResolver own;
+    return sharedOr(own).pageNumber(page);
 }
 
 void QMPDFUtil::debugArrayPrintOut(QPDFObjectHandle array, std::ostream& out) {
@@ -319,7 +326,7 @@ void QMPDFUtil::debugArrayPrintOut(QPDFObjectHandle array, std::ostream& out) {
     }
 }
 
-void QMPDFUtil::debugObjectTypePrintOut(QPDFObjectHandle object, std::ostream& out) {
+void QMPDFUtil::debugObjectTypePrintOut(const QPDFObjectHandle& object, std::ostream& out) {
     try {
         pdf::visited_objects visited;
         writeObject(out, object, 0, visited);

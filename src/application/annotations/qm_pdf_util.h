@@ -50,11 +50,11 @@ class QMPDFUtil {
     static std::int64_t listPages(std::int64_t count, PageKeyNumbers& target,
                                   QPDFObjectHandle kids);
     // 1-based number of a page dictionary from its "Parent" chain; 1 without "Parent".
-    static std::int64_t getPageNumberFromCGPDFDictionary(QPDFObjectHandle page);
+    static std::int64_t getPageNumberFromCGPDFDictionary(const QPDFObjectHandle& page);
     // Write an indented outline of the objects' types and values (the "Kids" of dictionaries
     // left out; an indirect object met again written by reference only).
     static void debugArrayPrintOut(QPDFObjectHandle array, std::ostream& out);
-    static void debugObjectTypePrintOut(QPDFObjectHandle object, std::ostream& out);
+    static void debugObjectTypePrintOut(const QPDFObjectHandle& object, std::ostream& out);
 
     // The page key of an indirect page dictionary; none for anything else.
     static std::optional<PageKey> pageKey(QPDFObjectHandle page);

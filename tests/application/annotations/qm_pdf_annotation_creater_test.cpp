@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -161,6 +162,34 @@ TEST(AnnotationCreaterTest, PageRectangleIsTheIntegralTrimBoxTurnedByOwnRotate) 
         EXPECT_EQ(QMPDFAnnotationCreater::pageRect(QPDFObjectHandle::parse("<< " + c.page + " >>")),
                   c.expected);
     }
+}
+
+TEST(AnnotationCreaterTest, ManyLinksIntoAWideTreeReadItsKidsOnce) {
+    // 3,000 pages under the root; the first page links 3,000 times to the last.
+    const int pages = 3000;
+    Objects o;
+    std::string kids;
+    std::string annots;
+    for (int i = 0; i < pages; ++i) {
+        kids += std::to_string(10 + i) + " 0 R ";
+        o[10 + i] = page(i == 0 ? "/Annots 4 0 R" : "");
+        annots += "5 0 R ";
+    }
+    o[1] = "<< /Type /Catalog /Pages 2 0 R >>";
+    o[2] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+    o[4] = "[" + annots + "]";
+    o[5] = "<< /Subtype /Link /A << /S /GoTo /D [" + std::to_string(10 + pages - 1) +
+           " 0 R /Fit] >> >>";
+    const auto document = open(o);
+    ASSERT_TRUE(document);
+    const auto start = std::chrono::steady_clock::now();
+    const auto annotations = QMPDFAnnotationCreater::createAnnotationsAtPDFDocument(*document, {});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    ASSERT_EQ(annotations.size(), 1U);
+    const auto& links = annotations.at(1);
+    ASSERT_EQ(links.size(), static_cast<std::size_t>(pages));
+    EXPECT_EQ(links.front()->pageNum(), pages);
+    EXPECT_EQ(links.back()->pageNum(), pages);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -330,6 +331,30 @@ TEST(LinkAnnotationTest, OnlyWebAndMailAddressesOpen) {
         }
     }
     EXPECT_TRUE(delegate->received.empty());
+}
+
+TEST(LinkAnnotationTest, RepeatedPagesInAWideTreeAreNumberedOnce) {
+    // The target is the last of 20,001 kids; the destination names it 20,000 times.
+    const int repeats = 20000;
+    std::string kids;
+    std::string destination;
+    for (int i = 0; i < repeats; ++i) {
+        kids += "3 0 R ";
+        destination += "4 0 R ";
+    }
+    Objects o;
+    o[1] = "<< /Type /Catalog /Pages 2 0 R >>";
+    o[2] = "<< /Type /Pages /Kids [" + kids + "4 0 R] >>";
+    o[3] = "<< /Type /Page /Parent 2 0 R >>";
+    o[4] = "<< /Type /Page /Parent 2 0 R >>";
+    o[5] = "<< /Subtype /Link /A << /S /GoTo /D [" + destination + "/Fit] >> >>";
+    RawDocument doc(o);
+    ASSERT_TRUE(doc.object(5).getKey("/A").isDictionary());
+    const auto start = std::chrono::steady_clock::now();
+    const auto link = QMPDFLinkAnnotation::createAnnotation(doc.object(5), {}, {});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->pageNum(), repeats + 1);
 }
 
 }  // namespace
