@@ -17,10 +17,9 @@ using annotations_test::Objects;
 using annotations_test::RawDocument;
 using Point = QMPDFLinkAnnotation::PointNumber;
 
-std::unique_ptr<QMPDFLinkAnnotation> linkFrom(
-    const std::string& dictionary, std::weak_ptr<QMPDFAnnotationDelegate> delegate = {}) {
+std::unique_ptr<QMPDFLinkAnnotation> linkFrom(const std::string& dictionary) {
     return QMPDFLinkAnnotation::createAnnotation(QPDFObjectHandle::parse(dictionary),
-                                                 qm::RectD{0, 0, 600, 800}, delegate);
+                                                 qm::RectD{0, 0, 600, 800}, {});
 }
 
 // A link that always exists (it has an address), with the given entries added.
