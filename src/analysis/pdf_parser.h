@@ -28,6 +28,7 @@
 #include "analysis/pdf_text.h"
 #include "analysis/pdf_text_collection.h"
 #include "analysis/pdf_text_transform.h"
+#include "analysis/pdf_word_gap.h"
 
 class PDFParser {
   public:
@@ -89,6 +90,7 @@ class PDFParser {
     PDFGraphicsState& graphicsState() { return graphicsState_; }
 
     PDFTextCollection& resultTextArray() { return resultTextArray_; }
+    qm::PDFWordGapTracker& wordGaps() { return wordGaps_; }
     std::vector<PDFImageRef>& resultImageArray() { return resultImageArray_; }
 
     // Paints the form XObject named `name` of the current resources, if there is one that may be
@@ -119,6 +121,7 @@ class PDFParser {
     bool isInsertNewLine_ = false;
     PDFGraphicsState graphicsState_;
     PDFTextCollection resultTextArray_;
+    qm::PDFWordGapTracker wordGaps_;
     std::vector<PDFImageRef> resultImageArray_;
 
     // Forms being painted, outermost first, and the entries made on this page.

@@ -4,6 +4,15 @@
 #include <span>
 
 #include "analysis/pdf_parser.h"
+#include "analysis/pdf_word_gap.h"
+
+namespace {
+
+qm::PointD mapVector(const qm::AffineTransform& m, qm::PointD v) {
+    return {v.x * m.a + v.y * m.c, v.x * m.b + v.y * m.d};
+}
+
+}  // namespace
 
 std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFParser& parser) {
     if (bytes.empty()) {
@@ -25,6 +34,9 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
     qm::PDFTextTransform* transform = parser.textTransform();
     const qm::AffineTransform& ctm = parser.graphicsState().ctm();
     const bool mapped = !ctm.isIdentity();
+    const double size = std::isfinite(parser.currentFontSize()) ? parser.currentFontSize() : 0;
+    qm::PDFWordGapTracker& gaps = parser.wordGaps();
+    const PDFText* last = previous;
 
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const std::span<const std::uint8_t> all(data, bytes.size());
@@ -56,13 +68,38 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
             }
         }
         const char16_t character = code.character != 0 ? code.character : u'.';
-        if (transform) {
+        // Where the glyph starts and which way one font size runs along its line, in page space.
+        const bool placed = transform && transform->textMatrix();
+        qm::PointD start;
+        qm::PointD em;
+        if (placed) {
+            const qm::AffineTransform& matrix = *transform->textMatrix();
+            start = matrix.apply(qm::PointD{0, 0});
+            em = mapVector(matrix, vertical ? qm::PointD{0, -size} : qm::PointD{size, 0});
+            if (mapped) {
+                start = ctm.apply(start);
+                em = mapVector(ctm, em);
+            }
             transform->nextGlyphTransformWithAdvance(width, std::u16string_view(&character, 1));
         }
         PDFText& text = texts.emplace_back(parser.pageInfo(), character, rect, false, vertical);
         if (test && previous != nullptr && texts.size() == first + 1) {
             checkAfterNewLine(text, *previous);
         }
+        if (placed) {
+            if (last != nullptr && !text.isAfterNewLine() && gaps.isWordGap(start, em) &&
+                qm::canSeparate(last->string(), text.string())) {
+                text.setHasSpaceBefore(true);
+            }
+            qm::PointD end = transform->textMatrix()->apply(qm::PointD{0, 0});
+            if (mapped) {
+                end = ctm.apply(end);
+            }
+            gaps.record(end, em);
+        } else {
+            gaps.reset();
+        }
+        last = &text;
     }
     return texts.size() - first;
 }

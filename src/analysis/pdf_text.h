@@ -31,6 +31,10 @@ class PDFText : public PDFElement {
     void setIsAfterNewLine(bool value) { isAfterNewLine_ = value; }
     bool isVertical() const { return isVertical_; }
     void setIsVertical(bool value) { isVertical_ = value; }
+    // The character stands a word gap after the one before it on its line: the page text reads
+    // a space between them, a space that has no glyph of its own.
+    bool hasSpaceBefore() const { return hasSpaceBefore_; }
+    void setHasSpaceBefore(bool value) { hasSpaceBefore_ = value; }
 
   private:
     PDFPageInfoRef pageInfo_;
@@ -39,6 +43,7 @@ class PDFText : public PDFElement {
     char16_t unit_ = 0;
     bool isAfterNewLine_ = false;
     bool isVertical_ = false;
+    bool hasSpaceBefore_ = false;
 };
 
 using PDFTextRef = std::shared_ptr<const PDFText>;
