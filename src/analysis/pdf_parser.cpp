@@ -1,5 +1,6 @@
 #include "analysis/pdf_parser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -73,13 +74,13 @@ bool PDFParser::parsePageForPageRef(QPDFObjectHandle page, std::uint64_t pageNum
     try {
         scopes_.assign(1, createResourceScope(qm::inheritedPageAttribute(page, "/Resources")));
         const std::optional<std::string> content = contentData(page.getKey("/Contents"));
-        if (!content) {
-            return false;
-        }
-        if (execParse(*content) != PDFContentScanner::Result::Completed || scanCancelled_) {
-            return false;
+        if (content) {
+            execParse(*content);
         }
     } catch (const std::exception&) {
+        // The page keeps what was collected before the error.
+    }
+    if (scanCancelled_) {
         return false;
     }
     parseResult_->setTexts(resultTextArray_.release());
@@ -128,29 +129,30 @@ std::shared_ptr<const PDFParser::ResourceScope> PDFParser::createResourceScope(
 
 std::optional<std::string> PDFParser::contentData(QPDFObjectHandle contents) {
     std::string data;
-    const auto append = [&data](QPDFObjectHandle stream) {
-        if (!stream.isStream()) {
-            return true;
+    bool any = false;
+    // A stream that cannot be decoded adds what came out before its error, or nothing; the
+    // other streams of the page still count.
+    const auto append = [&data, &any](QPDFObjectHandle stream) {
+        if (!stream.isStream() || data.size() >= kMaxContentBytes) {
+            return;
         }
         const std::size_t left = kMaxContentBytes - data.size();
         const auto copy = PDFStreamData::copy(stream, left);
-        if (!copy || copy->incomplete || copy->format != PDFStreamData::Format::Raw ||
-            copy->bytes.size() >= left) {
-            return false;
+        if (!copy || copy->format != PDFStreamData::Format::Raw) {
+            return;
         }
-        data += copy->bytes;
+        any = true;
+        data.append(copy->bytes, 0, std::min(copy->bytes.size(), left - 1));
         data += '\n';
-        return true;
     };
     if (contents.isArray()) {
         for (QPDFObjectHandle& item : contents.aitems()) {
-            if (!append(item)) {
-                return std::nullopt;
-            }
+            append(item);
         }
-        return data;
+    } else {
+        append(contents);
     }
-    if (!append(contents)) {
+    if (!any) {
         return std::nullopt;
     }
     return data;

@@ -52,9 +52,9 @@ class PDFParser {
     PDFParser& operator=(const PDFParser&) = delete;
 
     // Analyses `page` (the null object for a page the document cannot give) as page
-    // `pageNumber`. True when its content was scanned to the end; otherwise the result has
-    // neither texts nor images. `cancel` (may be null) stops the scan early. A parser serves
-    // one page.
+    // `pageNumber`. Malformed content, and content streams that do not decode, end nothing: the
+    // page keeps what was read. False for no page and for a scan stopped through `cancel` (may
+    // be null); then the result has neither texts nor images. A parser serves one page.
     bool parsePageForPageRef(QPDFObjectHandle page, std::uint64_t pageNumber,
                              PDFParseTarget targets, const std::atomic<bool>* cancel = nullptr);
 
@@ -102,7 +102,8 @@ class PDFParser {
     bool paintFormNamed(const std::string& name);
     void setCallbackFunction();
     std::shared_ptr<const ResourceScope> createResourceScope(QPDFObjectHandle resources);
-    // The decoded content of a page's Contents or of a form; none when a stream does not decode.
+    // The decoded content of a page's Contents or of a form, streams that do not decode left
+    // out (what decoded before an error kept); none when no stream decodes at all.
     static std::optional<std::string> contentData(QPDFObjectHandle contents);
     PDFContentScanner::Result execParse(const std::string& content);
 

@@ -9,6 +9,7 @@
 #include "page_fixture.h"
 #include "platform/pdf_document.h"
 #include "support/pdf_builder.h"
+#include "support/raw_pdf_writer.h"
 
 namespace {
 
@@ -104,6 +105,24 @@ TEST(PDFPageTextTest, SearchAcrossAWordGapCoversOnlyTheGlyphs) {
     ASSERT_EQ(page->textLines()->size(), 2u);
     EXPECT_EQ((*page->textLines())[0]->string(), u"fast paths");
     EXPECT_EQ((*page->textLines())[1]->string(), u"for");
+}
+
+TEST(PDFPageTextTest, ContentStreamsThatDoNotDecodeLeaveTheOthersRead) {
+    using qm::test::pdfStream;
+    std::map<int, std::string> objects;
+    objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
+    objects[2] = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
+    objects[3] =
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents [4 0 R 5 0 R 6 0 R 7 0 "
+        "R] /Resources << /Font << /F1 8 0 R >> >> >>";
+    objects[4] = pdfStream("", "BT /F1 10 Tf 72 720 Td (first) Tj ET");
+    objects[5] = pdfStream("/Filter /JBIG2Decode", "not content");
+    objects[6] = pdfStream("/Filter /FlateDecode", "not deflate data");
+    objects[7] = pdfStream("", "BT /F1 10 Tf 72 700 Td (last) Tj ET");
+    objects[8] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+    const auto page = parsePage(qm::test::writeRawPdf(objects, "/Root 1 0 R"));
+    ASSERT_TRUE(page && page->texts());
+    EXPECT_EQ(page->pageText(), u"first last");
 }
 
 }  // namespace
