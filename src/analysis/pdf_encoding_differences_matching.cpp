@@ -1,5 +1,6 @@
 #include "analysis/pdf_encoding_differences_matching.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "analysis/glyph_name_tables.h"
@@ -78,13 +79,12 @@ void appendUtf16(std::u16string& out, std::uint32_t cp) {
     out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
 }
 
-std::u16string nameAsText(std::string_view name) {
-    std::u16string text;
-    text.reserve(name.size());
-    for (const char c : name) {
-        text.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+// The text of one name without its suffix: a listed glyph name or a uniXXXX / uXXXX name.
+std::u16string componentText(std::string_view name, std::int32_t encoding) {
+    if (const auto text = lookUp(name, encoding)) {
+        return std::u16string(*text);
     }
-    return text;
+    return PDFEncodingDifferencesMatching::decodeUnicodeName(name);
 }
 
 }  // namespace
@@ -149,7 +149,24 @@ std::u16string PDFEncodingDifferencesMatching::matchingNSString(std::string_view
     if (auto decoded = decodeUnicodeName(base); !decoded.empty()) {
         return decoded;
     }
-    return nameAsText(glyphName);
+    // A ligature written as its components joined by underscores ("f_f_i").
+    if (base.find('_') != std::string_view::npos) {
+        std::u16string text;
+        std::size_t start = 0;
+        while (start <= base.size()) {
+            const std::size_t end = std::min(base.find('_', start), base.size());
+            const std::u16string part = componentText(base.substr(start, end - start), encoding);
+            if (part.empty()) {
+                return {};
+            }
+            text += part;
+            start = end + 1;
+        }
+        return text;
+    }
+    // Any other name (such as "g3" or "cid1234", made up by font subsetters) says nothing of its
+    // character.
+    return {};
 }
 
 }  // namespace qm

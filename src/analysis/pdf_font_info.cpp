@@ -112,11 +112,15 @@ struct PDFFontInfo::Decoding {
     // Code → text of a simple font's ToUnicode CMap.
     std::shared_ptr<const PDFCmapTable> toUnicode;
     std::unordered_map<std::uint16_t, std::u16string> differences;
-    // singleByte of every byte, filled once the fields above are set (simple fonts only).
+    // singleByte of every byte, filled once the fields above are set (simple fonts only), and
+    // its whole text where that is several units.
     std::array<char16_t, 256> singleBytes{};
+    std::array<std::u16string_view, 256> singleTexts{};
     // convertCIDCharacter by key (the code word with its bytes exchanged), dense up to the
-    // highest mapped key; filled once `mapping` is set.
+    // highest mapped key, kSeveralUnits where the text is longer; filled once `mapping` is set.
     std::vector<char16_t> cidCharacters;
+    // A noncharacter: the key's text has several units, to be read from `mapping`.
+    static constexpr char16_t kSeveralUnits = 0xFFFF;
 
     void fillTables() {
         if (pdfIsCIDMappingEncoding(encoding)) {
@@ -129,13 +133,42 @@ struct PDFFontInfo::Decoding {
             }
             cidCharacters.assign(size, 0);
             for (const auto& [key, text] : *mapping) {
-                cidCharacters[key] = text.empty() ? 0 : text[0];
+                cidCharacters[key] = text.empty() ? 0 : text.size() > 1 ? kSeveralUnits : text[0];
             }
             return;
         }
         for (std::size_t byte = 0; byte < singleBytes.size(); ++byte) {
-            singleBytes[byte] = singleByteUncached(static_cast<std::uint8_t>(byte));
+            const std::u16string_view text = singleByteText(static_cast<std::uint8_t>(byte));
+            if (text.size() > 1) {
+                singleBytes[byte] = text[0];
+                singleTexts[byte] = text;
+            } else {
+                singleBytes[byte] = singleByteUncached(static_cast<std::uint8_t>(byte));
+            }
         }
+    }
+
+    // The text of several units that ToUnicode or Differences give a one-byte code, if any.
+    std::u16string_view singleByteText(std::uint8_t byte) const {
+        if (toUnicode) {
+            if (const auto it = toUnicode->find(byte);
+                it != toUnicode->end() && !it->second.empty()) {
+                return it->second;
+            }
+        }
+        if (const auto it = differences.find(byte); it != differences.end()) {
+            return it->second;
+        }
+        return {};
+    }
+
+    // The whole text of a CID-keyed code word when it has several units; empty otherwise.
+    std::u16string_view cidText(std::uint16_t codeWord) const {
+        const std::uint16_t key = swapBytes(codeWord);
+        if (key >= cidCharacters.size() || cidCharacters[key] != kSeveralUnits) {
+            return {};
+        }
+        return mapping->at(key);
     }
 
     char16_t differencesChar(std::uint16_t code) const {
@@ -148,7 +181,10 @@ struct PDFFontInfo::Decoding {
             return 0;
         }
         const std::uint16_t key = swapBytes(codeWord);
-        return key < cidCharacters.size() ? cidCharacters[key] : 0;
+        if (key >= cidCharacters.size()) {
+            return 0;
+        }
+        return cidCharacters[key] == kSeveralUnits ? mapping->at(key)[0] : cidCharacters[key];
     }
 
     char16_t convertEncodingCharacter(const std::uint8_t* bytes, std::int32_t length) const {
@@ -334,6 +370,7 @@ PDFFontInfo::DecodedCode PDFFontInfo::decodeCode(std::span<const std::uint8_t> b
         code.codeWord =
             static_cast<std::uint16_t>(bytes[0] | (code.length == 2 ? bytes[1] << 8 : 0));
         character = d.convertCIDCharacter(code.codeWord);
+        code.text = d.cidText(code.codeWord);
     } else if (needsEscapeSequenceAnalyze()) {
         return decodeShifted(bytes, mode);
     } else {
@@ -343,6 +380,7 @@ PDFFontInfo::DecodedCode PDFFontInfo::decodeCode(std::span<const std::uint8_t> b
             code.length = 1;
             code.codeWord = bytes[0];
             character = d.singleByte(bytes[0]);
+            code.text = d.singleTexts[bytes[0]];
         } else if (n == 1) {
             code.length = 2;
             code.codeWord = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));

@@ -68,6 +68,8 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
             }
         }
         const char16_t character = code.character != 0 ? code.character : u'.';
+        const std::u16string_view string =
+            code.text.empty() ? std::u16string_view(&character, 1) : code.text;
         // Where the glyph starts and which way one font size runs along its line, in page space.
         const bool placed = transform && transform->textMatrix();
         qm::PointD start;
@@ -80,9 +82,9 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
                 start = ctm.apply(start);
                 em = mapVector(ctm, em);
             }
-            transform->nextGlyphTransformWithAdvance(width, std::u16string_view(&character, 1));
+            transform->nextGlyphTransformWithAdvance(width, string);
         }
-        PDFText& text = texts.emplace_back(parser.pageInfo(), character, rect, false, vertical);
+        PDFText& text = texts.emplace_back(parser.pageInfo(), string, rect, false, vertical);
         if (test && previous != nullptr && texts.size() == first + 1) {
             checkAfterNewLine(text, *previous);
         }

@@ -64,7 +64,11 @@ Decoded decodeAll(const PDFFontInfo& font, const std::vector<std::uint8_t>& byte
         EXPECT_GE(code.length, 1u);
         EXPECT_LE(p + code.length, bytes.size());
         if (code.isCharacter) {
-            out.text.push_back(code.character);
+            if (code.text.empty()) {
+                out.text.push_back(code.character);
+            } else {
+                out.text.append(code.text);
+            }
             out.codeWords.push_back(code.codeWord);
         }
         p += code.length;
@@ -199,7 +203,7 @@ TEST(PDFFontInfoTest, DifferencesMapNamesToCharacters) {
         {0, u' '},   // names before the first number start at code 0
         {65, u'Z'},  // a later name for a code replaces the earlier one
         {66, u'B'},       {67, 0},  {70, u'C'}, {128, u'\u3042'},  // uniXXXX names
-        {129, u'z'},                 // an unknown name stands for itself
+        {129, 0},                    // an unknown name gives no character
         {130, u'\u00C6'}, {131, 0},  // a non-name element takes up a code
         {132, u'\u00C9'},
     };
@@ -208,8 +212,9 @@ TEST(PDFFontInfoTest, DifferencesMapNamesToCharacters) {
         EXPECT_EQ(static_cast<int>(font.differencesChar(row.code)), static_cast<int>(row.expected));
     }
     // Codes without a Differences entry fall back to the base encoding.
+    // WinAnsi has no character at 0x81 either.
     const auto decoded = decodeAll(font, bytesOf("\x41\x43\x80\x81\xE9"));
-    EXPECT_EQ(decoded.text, u"ZC\u3042z\u00E9");
+    EXPECT_EQ(decoded.text, u"ZC\u3042.\u00E9");
 }
 
 TEST(PDFFontInfoTest, EncodingDictionaryWithoutBaseEncodingStillAppliesDifferences) {

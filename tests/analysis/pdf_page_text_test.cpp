@@ -2,6 +2,8 @@
 // characters of several units and text the page does not show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,25 @@ std::shared_ptr<PDFParsePage> parsePage(const std::string& pdf) {
     PDFParser parser;
     parser.parsePageForPageRef(opened.document->page(1), 1, PDFParseTargetText);
     return parser.parseResult();
+}
+
+// A page showing `content` with the font resources `fonts` ("/F1 10 0 R ..."); `objects` adds the
+// fonts and what they refer to (numbers from 10 on).
+std::string pageWithFonts(const std::string& fonts, std::map<int, std::string> objects,
+                          const std::string& content, const std::string& boxes = {}) {
+    objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
+    objects[2] = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
+    objects[3] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + boxes +
+                 " /Contents 4 0 R /Resources << /Font << " + fonts + " >> >> >>";
+    objects[4] = qm::test::pdfStream("", content);
+    return qm::test::writeRawPdf(objects, "/Root 1 0 R");
+}
+
+std::string toUnicodeStream(const std::string& entries) {
+    return qm::test::pdfStream("",
+                               "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                               "1 begincodespacerange <00> <FF> endcodespacerange\n" +
+                                   entries + "\nendcmap end end");
 }
 
 std::u16string pageTextOf(const std::string& content) {
@@ -105,6 +126,67 @@ TEST(PDFPageTextTest, SearchAcrossAWordGapCoversOnlyTheGlyphs) {
     ASSERT_EQ(page->textLines()->size(), 2u);
     EXPECT_EQ((*page->textLines())[0]->string(), u"fast paths");
     EXPECT_EQ((*page->textLines())[1]->string(), u"for");
+}
+
+TEST(PDFPageTextTest, CharactersKeepEveryUnitOfTheirText) {
+    std::map<int, std::string> objects;
+    // A simple font whose ToUnicode gives a ligature glyph its letters.
+    objects[10] =
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
+        "/ToUnicode 11 0 R >>";
+    objects[11] = toUnicodeStream(
+        "3 beginbfchar\n<01> <00660069>\n<02> <006600660069>\n<03> <D835DC00>\nendbfchar");
+    // A CID-keyed font whose ToUnicode maps a code beyond the basic plane and a ligature.
+    objects[12] =
+        "<< /Type /Font /Subtype /Type0 /BaseFont /TestCID /Encoding /Identity-H "
+        "/DescendantFonts [13 0 R] /ToUnicode 14 0 R >>";
+    objects[13] =
+        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /TestCID /CIDSystemInfo << /Registry "
+        "(Adobe) /Ordering (Identity) /Supplement 0 >> /DW 1000 >>";
+    objects[14] = qm::test::pdfStream(
+        "",
+        "begincmap 1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+        "3 beginbfchar\n<0001> <D840DC0B>\n<0002> <0041>\n<0003> <004F0045>\nendbfchar\n"
+        "1 beginbfrange\n<0010> <0011> <D835DC00>\nendbfrange\nendcmap");
+    // A simple font with glyph names for ligatures.
+    objects[15] =
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [1 /fi "
+        "/f_f_l /uni0041_uni0042] >> >>";
+    const auto page =
+        parsePage(pageWithFonts("/F1 10 0 R /F2 12 0 R /F3 15 0 R", objects,
+                                "BT /F1 10 Tf 72 720 Td (\001nd a \002e \003) Tj ET "
+                                "BT /F2 10 Tf 72 700 Td <0002000100020003001000110002> Tj ET "
+                                "BT /F3 10 Tf 72 680 Td <010203> Tj ET"));
+    ASSERT_TRUE(page && page->texts());
+    EXPECT_EQ(page->pageText(),
+              u"find a ffie \U0001D400 A\U0002000BAOE\U0001D400\U0001D401A fiffl"
+              u"AB");
+    const auto& texts = *page->texts();
+    // One element per glyph, whatever the length of its text.
+    ASSERT_EQ(texts.size(), 10u + 7u + 3u);
+    EXPECT_EQ(texts[0]->string(), u"fi");
+    EXPECT_EQ(texts[6]->string(), u"ffi");
+    EXPECT_EQ(texts[9]->string(), u"\U0001D400");
+
+    // Hits map onto exactly the glyphs whose text they cover.
+    const auto hits = [&](std::u16string_view needle) {
+        std::vector<std::pair<std::size_t, std::size_t>> found;
+        for (const PDFTextBlockRef& block : page->searchWithText(needle)) {
+            const auto first = std::find(texts.begin(), texts.end(), block->textArray().front());
+            found.emplace_back(static_cast<std::size_t>(first - texts.begin()),
+                               block->textArray().size());
+        }
+        return found;
+    };
+    using Hits = std::vector<std::pair<std::size_t, std::size_t>>;
+    EXPECT_EQ(hits(u"find"), (Hits{{0, 3}}));
+    EXPECT_EQ(hits(u"ffie"), (Hits{{6, 2}}));
+    EXPECT_EQ(hits(u"\U0002000B"), (Hits{{11, 1}}));
+    EXPECT_EQ(hits(u"oe\U0001D400"), (Hits{{13, 2}}));
+    EXPECT_EQ(hits(u"\U0001D401a"), (Hits{{15, 2}}));
+    EXPECT_EQ(hits(u"ab"), (Hits{{19, 1}}));
+    // A hit inside one glyph's text still covers that glyph.
+    EXPECT_EQ(hits(u"l"), (Hits{{18, 1}}));
 }
 
 TEST(PDFPageTextTest, ContentStreamsThatDoNotDecodeLeaveTheOthersRead) {
