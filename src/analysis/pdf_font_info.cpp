@@ -15,6 +15,7 @@
 #include "analysis/pdf_differences.h"
 #include "analysis/pdf_encoding_differences_matching.h"
 #include "analysis/pdf_glyph_info_factory.h"
+#include "analysis/pdf_program_characters.h"
 
 namespace qm {
 
@@ -81,6 +82,16 @@ std::shared_ptr<const PDFCmapTable> bundledTable(const std::string& registry,
     return table;
 }
 
+bool isControlCharacter(char32_t c) {
+    return (c > 0 && c < 0x20) || c == 0x7F;
+}
+
+std::int32_t fontFlags(const PDFValue& font) {
+    const PDFValue* descriptor = font.find("FontDescriptor");
+    const PDFValue* flags = descriptor != nullptr ? descriptor->find("Flags") : nullptr;
+    return flags != nullptr ? flags->integer().value_or(0) : 0;
+}
+
 bool isSingleByteSet(PDFCharacterSet set) {
     switch (set) {
         case PDFCharacterSet::Ascii:
@@ -112,6 +123,8 @@ struct PDFFontInfo::Decoding {
     // Code → text of a simple font's ToUnicode CMap.
     std::shared_ptr<const PDFCmapTable> toUnicode;
     std::unordered_map<std::uint16_t, std::u16string> differences;
+    // A simple font's own encoding, where it decides the codes.
+    std::optional<PDFBuiltInEncoding> builtIn;
     // singleByte of every byte, filled once the fields above are set (simple fonts only), and
     // its whole text where that is several units.
     std::array<char16_t, 256> singleBytes{};
@@ -156,8 +169,12 @@ struct PDFFontInfo::Decoding {
                 return it->second;
             }
         }
-        if (const auto it = differences.find(byte); it != differences.end()) {
+        if (const auto it = differences.find(byte);
+            it != differences.end() && !it->second.empty()) {
             return it->second;
+        }
+        if (builtIn) {
+            return (*builtIn)[byte];
         }
         return {};
     }
@@ -202,17 +219,27 @@ struct PDFFontInfo::Decoding {
 
     char16_t singleByte(std::uint8_t byte) const { return singleBytes[byte]; }
 
-    // A one-byte code: ToUnicode, then Differences, then the character set.
+    // A one-byte code: ToUnicode, then Differences, then the font's own encoding where it has
+    // one, else the character set. Control characters do not decode.
     char16_t singleByteUncached(std::uint8_t byte) const {
+        char16_t c = 0;
         if (toUnicode) {
-            if (const char16_t c = firstUnit(toUnicode, byte); c != 0) {
-                return c;
+            c = firstUnit(toUnicode, byte);
+        }
+        if (c == 0) {
+            // A Differences entry decides its code, even one whose name gives no character.
+            if (const auto it = differences.find(byte); it != differences.end()) {
+                c = it->second.empty() ? 0 : it->second[0];
+                return isControlCharacter(c) ? 0 : c;
+            }
+            if (builtIn) {
+                const std::u16string& text = (*builtIn)[byte];
+                c = text.empty() ? 0 : text[0];
+            } else {
+                c = convertEncodingCharacter(&byte, 1);
             }
         }
-        if (const char16_t c = differencesChar(byte); c != 0) {
-            return c;
-        }
-        return convertEncodingCharacter(&byte, 1);
+        return isControlCharacter(c) ? 0 : c;
     }
 
     // The Unicode value of a code word, for measuring it with the system font.
@@ -260,10 +287,42 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource)
         *encodingName == "StandardEncoding") {
         decoding->characterSet = PDFCharacterSet::Standard;
     }
+    const bool simple = font.find("DescendantFonts") == nullptr;
+    // A simple font's program is read only when it has something to tell.
+    std::optional<std::optional<PDFFontProgram>> program;
+    const auto embeddedProgram = [&]() -> const std::optional<PDFFontProgram>& {
+        if (!program) {
+            program = pdfEmbeddedProgram(font);
+        }
+        return *program;
+    };
     if (differencesEntry != nullptr) {
         for (const auto& [code, name] : pdfDifferencesNames(*differencesEntry)) {
-            decoding->differences[static_cast<std::uint16_t>(code)] =
+            std::u16string text =
                 PDFEncodingDifferencesMatching::matchingNSString(name, decoding->encoding);
+            // A name that says nothing of its character (as subsetters make them): the glyph's
+            // character in the program's Unicode map, if there is one.
+            if (text.empty() && !name.empty() && simple) {
+                if (const auto& embedded = embeddedProgram()) {
+                    text = pdfTextOfGlyphName(*embedded, name);
+                }
+            }
+            decoding->differences[static_cast<std::uint16_t>(code)] = std::move(text);
+        }
+    }
+    // The font's own encoding decides the codes of a simple font that names no encoding, of a
+    // symbolic one that names no base encoding, and of the standard symbol fonts.
+    if (simple) {
+        const std::int32_t flags = fontFlags(font);
+        const bool symbolic = (flags & 4) != 0 || (flags & 32) == 0;
+        const std::string* baseFont = stringAt(&font, "BaseFont");
+        const bool standardSymbol = baseFont != nullptr &&
+                                    (*baseFont == "Symbol" || *baseFont == "ZapfDingbats") &&
+                                    !embeddedProgram();
+        const bool named = encodingEntry != nullptr && (encodingEntry->dictionary() == nullptr ||
+                                                        encodingName != nullptr || !symbolic);
+        if (!named || standardSymbol) {
+            decoding->builtIn = pdfBuiltInEncoding(font);
         }
     }
 
@@ -279,6 +338,12 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource)
             const std::string* ordering = stringAt(info, "Ordering");
             if (registry != nullptr && ordering != nullptr) {
                 decoding->mapping = bundledTable(*registry, *ordering);
+            }
+        }
+        // Without a ToUnicode that maps anything: the characters of the embedded program.
+        if ((!decoding->mapping || decoding->mapping->empty()) && descendant != nullptr) {
+            if (auto recovered = pdfProgramCIDMapping(*descendant)) {
+                decoding->mapping = std::move(recovered);
             }
         }
     } else if (toUnicodeData != nullptr && font.find("DescendantFonts") == nullptr &&

@@ -67,7 +67,9 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
                 rect = ctm.apply(rect);
             }
         }
-        const char16_t character = code.character != 0 ? code.character : u'.';
+        // Codes that decode to nothing or to a control character read as '.'.
+        const bool control = code.character < 0x20 || code.character == 0x7F;
+        const char16_t character = control ? u'.' : code.character;
         const std::u16string_view string =
             code.text.empty() ? std::u16string_view(&character, 1) : code.text;
         // Where the glyph starts and which way one font size runs along its line, in page space.

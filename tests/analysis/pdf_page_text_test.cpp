@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "platform/pdf_document.h"
 #include "support/pdf_builder.h"
 #include "support/raw_pdf_writer.h"
+#include "support/tiny_truetype.h"
 
 namespace {
 
@@ -187,6 +190,154 @@ TEST(PDFPageTextTest, CharactersKeepEveryUnitOfTheirText) {
     EXPECT_EQ(hits(u"ab"), (Hits{{19, 1}}));
     // A hit inside one glyph's text still covers that glyph.
     EXPECT_EQ(hits(u"l"), (Hits{{18, 1}}));
+}
+
+std::string binaryStream(const std::string& dictionary, const std::string& bytes) {
+    return qm::test::pdfStream(dictionary, bytes);
+}
+
+std::string descriptor(int flags, const std::string& fontFile = {}) {
+    return "<< /Type /FontDescriptor /FontName /Test /Flags " + std::to_string(flags) +
+           " /FontBBox [0 -200 1000 800] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 "
+           "/StemV 80 " +
+           fontFile + " >>";
+}
+
+struct FontCase {
+    const char* name;
+    std::map<int, std::string> objects;  // the font is object 10
+    std::string content;                 // shown with /F1 at size 10
+    std::u16string text;
+};
+
+void expectPageTexts(const std::vector<FontCase>& cases) {
+    for (const FontCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto page = parsePage(
+            pageWithFonts("/F1 10 0 R", c.objects, "BT /F1 10 Tf 72 720 Td " + c.content + " ET"));
+        ASSERT_TRUE(page && page->texts());
+        EXPECT_EQ(page->pageText(), c.text);
+    }
+}
+
+TEST(PDFPageTextTest, SimpleFontsDecodeThroughTheirOwnEncoding) {
+    // A Type 1 program whose built-in encoding is the symbol encoding.
+    std::ifstream in("/usr/share/fonts/type1/urw-base35/StandardSymbolsPS.t1", std::ios::binary);
+    ASSERT_TRUE(in.good()) << "fonts-urw-base35 is needed";
+    const std::string type1((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    // A symbolic TrueType program: a (3,0) map, glyph names, and a Unicode map for the glyph whose
+    // name says nothing.
+    qm::test::TinyTrueType symbolic;
+    symbolic.symbol = {{0xF041, 1}, {0xF042, 2}, {0xF043, 3}};
+    symbolic.names = {"alpha", "g3", "f_f"};
+    symbolic.unicode = {{0x2211, 2}};
+    const std::string trueType = qm::test::writeTinyTrueType(symbolic);
+
+    const std::vector<FontCase> cases = {
+        {"Type 1 built-in encoding",
+         {{10,
+           "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+SymbolPS /FontDescriptor 11 0 R "
+           ">>"},
+          {11, descriptor(4, "/FontFile 12 0 R")},
+          {12, binaryStream("/Length1 0 /Length2 0 /Length3 0", type1)}},
+         "(abg\\336) Tj",
+         u"\u03B1\u03B2\u03B3\u21D2"},
+        {"symbolic font with Differences and no base encoding",
+         {{10,
+           "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+SymbolPS /FontDescriptor 11 0 R "
+           "/Encoding << /Differences [98 /A] >> >>"},
+          {11, descriptor(4, "/FontFile 12 0 R")},
+          {12, binaryStream("/Length1 0 /Length2 0 /Length3 0", type1)}},
+         "(abg) Tj",
+         u"\u03B1A\u03B3"},
+        {"Symbol without an encoding gives Greek",
+         {{10, "<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>"}},
+         "(abgL\\245) Tj",
+         u"\u03B1\u03B2\u03B3\u039B\u221E"},
+        {"ZapfDingbats without an encoding",
+         {{10, "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>"}},
+         "(43l) Tj",
+         u"\u2714\u2713\u25CF"},
+        {"symbolic TrueType through its (3,0) map",
+         {{10,
+           "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Sym /FirstChar 65 /LastChar 67 "
+           "/Widths [500 500 500] /FontDescriptor 11 0 R >>"},
+          {11, descriptor(4, "/FontFile2 12 0 R")},
+          {12, binaryStream("", trueType)}},
+         "(ABCD) Tj",
+         u"\u03B1\u2211ff."},
+        {"StandardEncoding's upper half",
+         {{10,
+           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /StandardEncoding >>"}},
+         "(\\341\\256\\320) Tj",
+         u"\u00C6\uFB01\u2014"},
+        {"control characters read as dots",
+         {{10, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}},
+         "(\\001A\\037\\177) Tj",
+         u".A.."},
+        {"a ToUnicode entry for a control character",
+         {{10,
+           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
+           "/ToUnicode 11 0 R >>"},
+          {11, toUnicodeStream("1 beginbfchar\n<41> <0009>\nendbfchar")}},
+         "(AB) Tj",
+         u".B"},
+    };
+    expectPageTexts(cases);
+}
+
+TEST(PDFPageTextTest, NamesThatSayNothingTakeTheProgramsCharacters) {
+    qm::test::TinyTrueType named;
+    named.names = {"g3", "a12", "cid77"};
+    named.unicode = {{0x0416, 1}, {0x4E00, 3}};
+    const std::string trueType = qm::test::writeTinyTrueType(named);
+    // Glyphs 1 and 2 by CID: Identity, then through a CIDToGIDMap (CID 3 → glyph 1).
+    qm::test::TinyTrueType cidProgram;
+    cidProgram.unicode = {{0x4E00, 1}, {0x0041, 2}};
+    const std::string cidTrueType = qm::test::writeTinyTrueType(cidProgram);
+    const std::string cidToGid("\x00\x00\x00\x02\x00\x00\x00\x01", 8);
+
+    const auto type0 = [&](const std::string& extra, const std::string& descendantExtra) {
+        return std::map<int, std::string>{
+            {10,
+             "<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Cid /Encoding /Identity-H "
+             "/DescendantFonts [11 0 R] " +
+                 extra + " >>"},
+            {11,
+             "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /ABCDEF+Cid /CIDSystemInfo << "
+             "/Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor 12 0 R "
+             "/DW 1000 " +
+                 descendantExtra + " >>"},
+            {12, descriptor(4, "/FontFile2 13 0 R")},
+            {13, binaryStream("", cidTrueType)},
+            {14, toUnicodeStream("")},
+            {15, binaryStream("", cidToGid)}};
+    };
+    const std::vector<FontCase> cases = {
+        {"subsetter names without a program",
+         {{10,
+           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /BaseEncoding "
+           "/WinAnsiEncoding /Differences [65 /g3 /a12 /cid1234] >> >>"}},
+         "(ABCD) Tj",
+         u"...D"},
+        {"subsetter names in a TrueType program with a Unicode map",
+         {{10,
+           "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Named /FirstChar 65 /LastChar "
+           "67 /Widths [500 500 500] /Encoding << /BaseEncoding /WinAnsiEncoding /Differences "
+           "[65 /g3 /a12 /cid77] >> /FontDescriptor 11 0 R >>"},
+          {11, descriptor(32, "/FontFile2 12 0 R")},
+          {12, binaryStream("", trueType)}},
+         "(ABC) Tj",
+         u"\u0416.\u4E00"},
+        {"Type0 without ToUnicode", type0("", ""), "<00010002> Tj", u"\u4E00A"},
+        {"Type0 with ToUnicode named Identity-H", type0("/ToUnicode /Identity-H", ""),
+         "<00010002> Tj", u"\u4E00A"},
+        {"Type0 with an empty ToUnicode", type0("/ToUnicode 14 0 R", ""), "<0002> Tj", u"A"},
+        {"Type0 through a CIDToGIDMap", type0("", "/CIDToGIDMap 15 0 R"), "<000300010002> Tj",
+         u"\u4E00A."},
+    };
+    expectPageTexts(cases);
 }
 
 TEST(PDFPageTextTest, ContentStreamsThatDoNotDecodeLeaveTheOthersRead) {
