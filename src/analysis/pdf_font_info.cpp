@@ -418,7 +418,7 @@ std::int32_t PDFFontInfo::byteCountForByteString(const std::uint8_t* bytes,
 }
 
 PDFFontInfo::DecodedCode PDFFontInfo::decodeCode(std::span<const std::uint8_t> bytes) const {
-    ShiftMode mode = ShiftMode::Ascii;
+    ShiftMode mode = initialShiftMode();
     return decodeCode(bytes, mode);
 }
 

@@ -32,6 +32,11 @@ class PDFFontInfo {
 
     // The character set an ISO-2022-JP string has shifted to so far.
     enum class ShiftMode { Ascii, Roman, Jis0208, Jis0212 };
+    // The set a shown string starts in: the H and V encodings are two-byte JIS X 0208 codes
+    // until an escape sequence switches.
+    ShiftMode initialShiftMode() const {
+        return needsEscapeSequenceAnalyze() ? ShiftMode::Jis0208 : ShiftMode::Ascii;
+    }
 
     explicit PDFFontInfo(std::shared_ptr<const PDFValue> fontResource);
     explicit PDFFontInfo(PDFValue fontResource);

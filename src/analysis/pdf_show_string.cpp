@@ -40,7 +40,8 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
 
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const std::span<const std::uint8_t> all(data, bytes.size());
-    qm::PDFFontInfo::ShiftMode mode = qm::PDFFontInfo::ShiftMode::Ascii;
+    qm::PDFFontInfo::ShiftMode mode =
+        font ? font->initialShiftMode() : qm::PDFFontInfo::ShiftMode::Ascii;
     std::size_t p = 0;
     while (p < all.size()) {
         qm::PDFFontInfo::DecodedCode code;

@@ -57,7 +57,7 @@ struct Decoded {
 // Decodes a whole shown string code by code, as the show-string decoding does.
 Decoded decodeAll(const PDFFontInfo& font, const std::vector<std::uint8_t>& bytes) {
     Decoded out;
-    PDFFontInfo::ShiftMode mode = PDFFontInfo::ShiftMode::Ascii;
+    PDFFontInfo::ShiftMode mode = font.initialShiftMode();
     std::size_t p = 0;
     while (p < bytes.size()) {
         const auto code = font.decodeCode(std::span(bytes).subspan(p), mode);
@@ -136,6 +136,22 @@ TEST(PDFFontInfoTest, DecodesEveryCharacterSet) {
          "\x1B$B\x24\x22\x1B(BA\x1B(J\x5C",
          u"\u3042A\u00A5",
          {0x2224, 0x41, 0x5C}},
+        {"H without escapes is JIS X 0208",
+         compositeFont("H"),
+         "\x24\x22\x24\x24\x24\x26\x24\x28\x24\x2A",
+         u"\u3042\u3044\u3046\u3048\u304A",
+         {0x2224, 0x2424, 0x2624, 0x2824, 0x2A24}},
+        {"V switches to ASCII and back",
+         compositeFont("V"),
+         "\x30\x21\x1B(BA\x1B$B\x30\x21",
+         u"\u4E9CA\u4E9C",
+         {0x2130, 0x41, 0x2130}},
+        {"shift-jis extension rows",
+         compositeFont("90ms-RKSJ-H"),
+         "\xFA\x40\x87\x40\xFA\x55"
+         "A",
+         u"\u2170\u2460\uFFE4A",
+         {0x40FA, 0x4087, 0x55FA, 0x41}},
         {"identity with tounicode",
          compositeFont("Identity-H", {}, {{"ToUnicode", stream(kToUnicode)}}),
          std::string("\x01\x02\x00\x03\x00\x04", 6),

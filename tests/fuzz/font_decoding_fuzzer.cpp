@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         glyph->setFontSize(input[1] / 7.0);
         check(std::isfinite(glyph->ascent()) && std::isfinite(glyph->descent()));
     }
-    qm::PDFFontInfo::ShiftMode mode = qm::PDFFontInfo::ShiftMode::Ascii;
+    qm::PDFFontInfo::ShiftMode mode = font.initialShiftMode();
     std::size_t p = 0;
     while (p < text.size()) {
         const auto rest = text.subspan(p);
