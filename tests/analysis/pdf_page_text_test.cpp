@@ -340,6 +340,35 @@ TEST(PDFPageTextTest, NamesThatSayNothingTakeTheProgramsCharacters) {
     expectPageTexts(cases);
 }
 
+TEST(PDFPageTextTest, TextOutsideTheCropBoxIsLeftOut) {
+    struct Case {
+        const char* name;
+        std::string boxes;
+        std::u16string text;
+    };
+    // Helvetica at 10: "in" at y 100, "slug" above the crop box, "edge" across its right side
+    // (its "d" crosses the edge, "ge" lies beyond), "low" below the page, "cm" placed inside by a
+    // transformation of text set outside.
+    const std::string content =
+        "BT /F1 10 Tf 72 100 Td (in) Tj ET BT /F1 10 Tf 72 720 Td (slug) Tj ET "
+        "BT /F1 10 Tf 290 150 Td (edge) Tj ET BT /F1 10 Tf 72 -40 Td (low) Tj ET "
+        "q 1 0 0 1 0 -600 cm BT /F1 10 Tf 72 800 Td (cm) Tj ET Q";
+    const std::vector<Case> cases = {
+        {"crop box", "/CropBox [0 0 300 300]", u"in ed cm"},
+        {"crop box written reversed", "/CropBox [300 300 0 0]", u"in ed cm"},
+        {"no crop box: the media box", "", u"in slug edge cm"},
+        {"crop box beyond the media box", "/CropBox [-100 -100 700 900]", u"in slug edge cm"},
+    };
+    std::map<int, std::string> objects;
+    objects[10] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto page = parsePage(pageWithFonts("/F1 10 0 R", objects, content, c.boxes));
+        ASSERT_TRUE(page && page->texts());
+        EXPECT_EQ(page->pageText(), c.text);
+    }
+}
+
 TEST(PDFPageTextTest, ContentStreamsThatDoNotDecodeLeaveTheOthersRead) {
     using qm::test::pdfStream;
     std::map<int, std::string> objects;
