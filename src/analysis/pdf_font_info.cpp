@@ -12,6 +12,7 @@
 #include "analysis/pdf_bundled_cmap.h"
 #include "analysis/pdf_character_sets.h"
 #include "analysis/pdf_cmap_parser.h"
+#include "analysis/pdf_code_cmap.h"
 #include "analysis/pdf_differences.h"
 #include "analysis/pdf_encoding_differences_matching.h"
 #include "analysis/pdf_glyph_info_factory.h"
@@ -125,6 +126,11 @@ struct PDFFontInfo::Decoding {
     std::unordered_map<std::uint16_t, std::u16string> differences;
     // A simple font's own encoding, where it decides the codes.
     std::optional<PDFBuiltInEncoding> builtIn;
+    // A composite font's embedded CMap: codes split by its codespace ranges and mapped to CIDs;
+    // their text from ToUnicode by code (`toUnicode`), the CMap's bf entries, or `cidTexts`.
+    std::shared_ptr<const PDFCodeCMap> codeCMap;
+    // CID → text: the bundled table of the font's character collection or its program's map.
+    std::shared_ptr<const PDFCmapTable> cidTexts;
     // singleByte of every byte, filled once the fields above are set (simple fonts only), and
     // its whole text where that is several units.
     std::array<char16_t, 256> singleBytes{};
@@ -244,6 +250,9 @@ struct PDFFontInfo::Decoding {
 
     // The Unicode value of a code word, for measuring it with the system font.
     char32_t unicodeOf(std::uint16_t codeWord) const {
+        if (codeCMap) {
+            return fullCharacter(cidTexts, swapBytes(codeWord));
+        }
         if (pdfIsCIDMappingEncoding(encoding)) {
             return fullCharacter(mapping, swapBytes(codeWord));
         }
@@ -349,6 +358,24 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource)
     } else if (toUnicodeData != nullptr && font.find("DescendantFonts") == nullptr &&
                isSingleByteSet(decoding->characterSet)) {
         decoding->toUnicode = parseUnicodeCMap(toUnicodeData->bytes);
+    } else if (descendant != nullptr && encodingEntry != nullptr &&
+               encodingEntry->data() != nullptr) {
+        // An embedded CMap decides how the bytes split into codes and which CIDs they select.
+        decoding->codeCMap =
+            PDFCodeCMap::parse(encodingEntry->data()->bytes,
+                               [](std::string_view n) { return readBundledCodeCmap(n); });
+        if (toUnicodeData != nullptr) {
+            decoding->toUnicode = parseUnicodeCMap(toUnicodeData->bytes);
+        }
+        const PDFValue* info = descendant->find("CIDSystemInfo");
+        const std::string* registry = stringAt(info, "Registry");
+        const std::string* ordering = stringAt(info, "Ordering");
+        if (registry != nullptr && ordering != nullptr) {
+            decoding->cidTexts = bundledTable(*registry, *ordering);
+        }
+        if (!decoding->cidTexts || decoding->cidTexts->empty()) {
+            decoding->cidTexts = pdfProgramCIDMapping(*descendant);
+        }
     }
     decoding->fillTables();
     _decoding = decoding;
@@ -356,7 +383,8 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource)
     _glyphInfo = PDFGlyphInfoFactory::createGlyphInfoWithFontResource(_fontResource);
     if (_glyphInfo) {
         _glyphInfo->setIsVertical(isVertical());
-        _glyphInfo->setIsCIDFont(isCIDMapping());
+        // Widths of an embedded CMap's codes are looked up by CID.
+        _glyphInfo->setIsCIDFont(isCIDMapping() || _decoding->codeCMap);
         _glyphInfo->setCharacterMapping(
             [decodingRef = _decoding](std::uint16_t codeWord) -> char32_t {
                 return decodingRef->unicodeOf(codeWord);
@@ -382,7 +410,8 @@ PDFCharacterSet PDFFontInfo::nsEncoding() const {
 }
 
 bool PDFFontInfo::isVertical() const {
-    return pdfIsVerticalEncoding(_decoding->encoding);
+    return pdfIsVerticalEncoding(_decoding->encoding) ||
+           (_decoding->codeCMap && _decoding->codeCMap->isVertical());
 }
 
 bool PDFFontInfo::isCIDMapping() const {
@@ -430,7 +459,34 @@ PDFFontInfo::DecodedCode PDFFontInfo::decodeCode(std::span<const std::uint8_t> b
     }
     const Decoding& d = *_decoding;
     char16_t character = 0;
-    if (isCIDMapping()) {
+    if (d.codeCMap) {
+        const PDFCodeCMap::Code split = d.codeCMap->nextCode(bytes);
+        code.length = split.length;
+        const std::uint32_t cid = d.codeCMap->cid(split).value_or(0);
+        code.codeWord = swapBytes(static_cast<std::uint16_t>(cid <= 0xFFFF ? cid : 0));
+        std::u16string_view text;
+        if (d.toUnicode && split.valid && split.value <= 0xFFFF) {
+            if (const auto it = d.toUnicode->find(static_cast<std::uint16_t>(split.value));
+                it != d.toUnicode->end()) {
+                text = it->second;
+            }
+        }
+        if (text.empty()) {
+            text = d.codeCMap->text(split);
+        }
+        if (text.empty() && cid != 0 && cid <= 0xFFFF && d.cidTexts) {
+            if (const auto it = d.cidTexts->find(static_cast<std::uint16_t>(cid));
+                it != d.cidTexts->end()) {
+                text = it->second;
+            }
+        }
+        if (!text.empty()) {
+            character = text[0];
+            if (text.size() > 1) {
+                code.text = text;
+            }
+        }
+    } else if (isCIDMapping()) {
         code.length = bytes.size() >= 2 ? 2 : 1;
         code.codeWord =
             static_cast<std::uint16_t>(bytes[0] | (code.length == 2 ? bytes[1] << 8 : 0));

@@ -340,6 +340,79 @@ TEST(PDFPageTextTest, NamesThatSayNothingTakeTheProgramsCharacters) {
     expectPageTexts(cases);
 }
 
+// A Type0 font whose encoding is the embedded CMap `cmap`, Adobe-Japan1 CIDs, optionally with
+// a ToUnicode.
+std::map<int, std::string> embeddedCMapFont(const std::string& cmap,
+                                            const std::string& toUnicode = {}) {
+    std::map<int, std::string> objects = {
+        {10,
+         "<< /Type /Font /Subtype /Type0 /BaseFont /TestMin /Encoding 11 0 R /DescendantFonts "
+         "[12 0 R]" +
+             std::string(toUnicode.empty() ? "" : " /ToUnicode 13 0 R") + " >>"},
+        {11, qm::test::pdfStream("/Type /CMap /CMapName /Test-H",
+                                 "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n" +
+                                     cmap +
+                                     "\nendcmap CMapName currentdict /CMap defineresource "
+                                     "pop end end")},
+        {12,
+         "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /TestMin /CIDSystemInfo << "
+         "/Registry (Adobe) /Ordering (Japan1) /Supplement 6 >> /FontDescriptor 14 0 R "
+         "/DW 1000 >>"},
+        {14, descriptor(4)}};
+    if (!toUnicode.empty()) {
+        objects[13] = toUnicodeStream(toUnicode);
+    }
+    return objects;
+}
+
+TEST(PDFPageTextTest, EmbeddedCMapsSplitAndMapTheCodes) {
+    const std::vector<FontCase> cases = {
+        {"one-byte codespace, several entries on a line",
+         embeddedCMapFont("1 begincodespacerange <00> <FF> endcodespacerange\n"
+                          "1 begincidrange <20> <7E> 1 endcidrange\n"
+                          "2 begincidchar <80> 843 <81> 845 endcidchar"),
+         "(Hi!\\200\\201\\001) Tj", u"Hi!\u3042\u3044."},
+        {"mixed lengths from a bundled CMap", embeddedCMapFont("/90ms-RKSJ-H usecmap"),
+         "<82A04182A2> Tj", u"\u3042A\u3044"},
+        {"four-byte codes",
+         embeddedCMapFont("1 begincodespacerange <00000000> <FFFFFFFF> endcodespacerange\n"
+                          "1 begincidchar <00000041> 34 endcidchar\n"
+                          "1 begincidrange <00010000> <00010001> 843 endcidrange"),
+         "<000000410001000000010001000000FF> Tj", u"A\u3042\u3043."},
+        {"UTF-8-like ranges with text from the CMap and from ToUnicode",
+         embeddedCMapFont("3 begincodespacerange <00> <7F> <C080> <DFBF> <E08080> <EFBFBF> "
+                          "endcodespacerange\n"
+                          "1 begincidrange <20> <7E> 1 endcidrange\n"
+                          "1 beginbfchar <E38182> <3042> endbfchar",
+                          "1 beginbfchar <C3A9> <00E9> endbfchar"),
+         "<41C3A9E3818242> Tj", u"A\u00E9\u3042B"},
+        {"bytes outside every codespace range",
+         embeddedCMapFont("1 begincodespacerange <8140> <9FFC> endcodespacerange\n"
+                          "1 begincidrange <8140> <817E> 633 endcidrange"),
+         "<41814082> Tj", u".\u3000."},
+    };
+    expectPageTexts(cases);
+
+    // WMode 1 writes vertically.
+    const auto page = parsePage(
+        pageWithFonts("/F1 10 0 R", embeddedCMapFont("/WMode 1 def\n/90ms-RKSJ-H usecmap"),
+                      "BT /F1 10 Tf 300 700 Td <82A0> Tj ET"));
+    ASSERT_TRUE(page && page->texts() && page->texts()->size() == 1);
+    EXPECT_TRUE((*page->texts())[0]->isVertical());
+}
+
+TEST(PDFPageTextTest, ToUnicodeLinesWithSeveralEntriesKeepThemAll) {
+    std::map<int, std::string> objects;
+    objects[10] =
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
+        "/ToUnicode 11 0 R >>";
+    objects[11] = toUnicodeStream(
+        "3 beginbfchar <01> <0041> <02> <0042> <03> <0043> endbfchar\n"
+        "2 beginbfrange <04> <05> <0061> <06> <07> <0078> endbfrange");
+    expectPageTexts(
+        {{"several entries", objects, "(\\001\\002\\003\\004\\005\\006\\007) Tj", u"ABCabxy"}});
+}
+
 TEST(PDFPageTextTest, TextOutsideTheCropBoxIsLeftOut) {
     struct Case {
         const char* name;
