@@ -83,6 +83,41 @@ std::shared_ptr<const PDFCmapTable> bundledTable(const std::string& registry,
     return table;
 }
 
+// The bundled code → CID CMap named as a predefined encoding, read and parsed once each.
+std::shared_ptr<const PDFCodeCMap> bundledCodeCMap(std::string_view name) {
+    static std::mutex mutex;
+    static std::map<std::string, std::shared_ptr<const PDFCodeCMap>, std::less<>> cmaps;
+    {
+        const std::lock_guard lock(mutex);
+        if (const auto it = cmaps.find(name); it != cmaps.end()) {
+            return it->second;
+        }
+    }
+    std::shared_ptr<const PDFCodeCMap> cmap;
+    if (const auto data = readBundledCodeCmap(name)) {
+        cmap = PDFCodeCMap::parse(*data, [](std::string_view n) { return readBundledCodeCmap(n); });
+        if (cmap->empty()) {
+            cmap = nullptr;
+        }
+    }
+    const std::lock_guard lock(mutex);
+    cmaps.emplace(std::string(name), cmap);
+    return cmap;
+}
+
+// Whether a predefined encoding's codes reach their CIDs through a bundled CMap: the
+// Shift_JIS, EUC-JP and JIS encodings.
+bool hasBundledCodeCMap(std::int32_t encoding) {
+    switch (pdfCharacterSetOf(encoding)) {
+        case PDFCharacterSet::ShiftJis:
+        case PDFCharacterSet::EucJp:
+        case PDFCharacterSet::Iso2022Jp:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool isControlCharacter(char32_t c) {
     return (c > 0 && c < 0x20) || c == 0x7F;
 }
@@ -131,6 +166,21 @@ struct PDFFontInfo::Decoding {
     std::shared_ptr<const PDFCodeCMap> codeCMap;
     // CID → text: the bundled table of the font's character collection or its program's map.
     std::shared_ptr<const PDFCmapTable> cidTexts;
+    // The CIDs of a predefined encoding's codes, by which its widths are listed; the text still
+    // comes from the encoding's character set.
+    std::shared_ptr<const PDFCodeCMap> widthCMap;
+
+    // The code word by which the metrics look up a decoded code: its CID, first byte low.
+    std::uint16_t cidCodeWord(std::span<const std::uint8_t> bytes) const {
+        PDFCodeCMap::Code split;
+        split.length = bytes.size();
+        split.valid = true;
+        for (const std::uint8_t b : bytes) {
+            split.value = (split.value << 8) | b;
+        }
+        const std::uint32_t cid = widthCMap->cid(split).value_or(0);
+        return swapBytes(static_cast<std::uint16_t>(cid <= 0xFFFF ? cid : 0));
+    }
     // singleByte of every byte, filled once the fields above are set (simple fonts only), and
     // its whole text where that is several units.
     std::array<char16_t, 256> singleBytes{};
@@ -250,7 +300,7 @@ struct PDFFontInfo::Decoding {
 
     // The Unicode value of a code word, for measuring it with the system font.
     char32_t unicodeOf(std::uint16_t codeWord) const {
-        if (codeCMap) {
+        if (codeCMap || widthCMap) {
             return fullCharacter(cidTexts, swapBytes(codeWord));
         }
         if (pdfIsCIDMappingEncoding(encoding)) {
@@ -377,6 +427,20 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource)
             decoding->cidTexts = pdfProgramCIDMapping(*descendant);
         }
     }
+    if (descendant != nullptr && !decoding->codeCMap && hasBundledCodeCMap(decoding->encoding)) {
+        decoding->widthCMap = bundledCodeCMap(pdfFontEncodingName(decoding->encoding));
+        if (decoding->widthCMap) {
+            const PDFValue* info = descendant->find("CIDSystemInfo");
+            const std::string* registry = stringAt(info, "Registry");
+            const std::string* ordering = stringAt(info, "Ordering");
+            // The bundled CMaps are Adobe-Japan1's; another collection's CIDs differ.
+            decoding->cidTexts = bundledTable("Adobe", "Japan1");
+            if (registry != nullptr && ordering != nullptr &&
+                (*registry != "Adobe" || *ordering != "Japan1")) {
+                decoding->widthCMap = nullptr;
+            }
+        }
+    }
     decoding->fillTables();
     _decoding = decoding;
 
@@ -384,7 +448,7 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource)
     if (_glyphInfo) {
         _glyphInfo->setIsVertical(isVertical());
         // Widths of an embedded CMap's codes are looked up by CID.
-        _glyphInfo->setIsCIDFont(isCIDMapping() || _decoding->codeCMap);
+        _glyphInfo->setIsCIDFont(isCIDMapping() || _decoding->codeCMap || _decoding->widthCMap);
         _glyphInfo->setCharacterMapping(
             [decodingRef = _decoding](std::uint16_t codeWord) -> char32_t {
                 return decodingRef->unicodeOf(codeWord);
@@ -493,7 +557,11 @@ PDFFontInfo::DecodedCode PDFFontInfo::decodeCode(std::span<const std::uint8_t> b
         character = d.convertCIDCharacter(code.codeWord);
         code.text = d.cidText(code.codeWord);
     } else if (needsEscapeSequenceAnalyze()) {
-        return decodeShifted(bytes, mode);
+        DecodedCode shifted = decodeShifted(bytes, mode);
+        if (d.widthCMap && shifted.isCharacter) {
+            shifted.codeWord = d.cidCodeWord(bytes.first(shifted.length));
+        }
+        return shifted;
     } else {
         const std::int32_t n =
             pdfByteCount(d.encoding, bytes.data(), static_cast<std::int64_t>(bytes.size()));
@@ -514,6 +582,9 @@ PDFFontInfo::DecodedCode PDFFontInfo::decodeCode(std::span<const std::uint8_t> b
         } else {
             code.length = 1;
         }
+    }
+    if (d.widthCMap) {
+        code.codeWord = d.cidCodeWord(bytes.first(code.length));
     }
     code.character = character != 0 ? character : u'.';
     return code;

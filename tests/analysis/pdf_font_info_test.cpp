@@ -82,6 +82,11 @@ const std::string kToUnicode =
     "2 beginbfchar\n<0102> <3042>\n<0003> <0041>\nendbfchar\n"
     "endcmap\nend\nend\n";
 
+// The code word of a CID: the metrics take the CID of a Japanese encoding's code, first byte low.
+std::uint16_t cidWord(std::uint16_t cid) {
+    return static_cast<std::uint16_t>((cid << 8) | (cid >> 8));
+}
+
 TEST(PDFFontInfoTest, DecodesEveryCharacterSet) {
     struct Row {
         const char* what;
@@ -106,21 +111,21 @@ TEST(PDFFontInfoTest, DecodesEveryCharacterSet) {
          "\x82\xA0\x5C"
          "A",
          u"\u3042\\A",
-         {0xA082, 0x5C, 0x41}},
-        {"cp932 lead at the end", compositeFont("90msp-RKSJ-V"), "A\x82", u"A.", {0x41, 0x82}},
+         {cidWord(843), cidWord(291), cidWord(264)}},
+        {"cp932 lead at the end", compositeFont("90msp-RKSJ-V"), "A\x82", u"A.", {cidWord(34), 0}},
         {"euc",
          compositeFont("EUC-H"),
          "\xA4\xA2"
          "B",
          u"\u3042B",
-         {0xA2A4, 0x42}},
+         {cidWord(843), cidWord(265)}},
         {"euc three bytes",
          compositeFont("EUC-V"),
          "\x8F\xB0\xA1"
          "C",
          u"\u4E02C",
-         {0x8F, 0x43}},
-        {"euc three-byte lead cut short", compositeFont("EUC-H"), "\x8F\xB0", u".", {0x8F}},
+         {0, cidWord(266)}},
+        {"euc three-byte lead cut short", compositeFont("EUC-H"), "\x8F\xB0", u".", {0}},
         {"utf-16be",
          compositeFont("UniJIS-UCS2-H"),
          std::string("\x30\x42\x00\x41", 4),
@@ -135,23 +140,23 @@ TEST(PDFFontInfoTest, DecodesEveryCharacterSet) {
          compositeFont("H"),
          "\x1B$B\x24\x22\x1B(BA\x1B(J\x5C",
          u"\u3042A\u00A5",
-         {0x2224, 0x41, 0x5C}},
+         {cidWord(843), 0, 0}},
         {"H without escapes is JIS X 0208",
          compositeFont("H"),
          "\x24\x22\x24\x24\x24\x26\x24\x28\x24\x2A",
          u"\u3042\u3044\u3046\u3048\u304A",
-         {0x2224, 0x2424, 0x2624, 0x2824, 0x2A24}},
+         {cidWord(843), cidWord(845), cidWord(847), cidWord(849), cidWord(851)}},
         {"V switches to ASCII and back",
          compositeFont("V"),
          "\x30\x21\x1B(BA\x1B$B\x30\x21",
          u"\u4E9CA\u4E9C",
-         {0x2130, 0x41, 0x2130}},
+         {cidWord(1125), 0, cidWord(1125)}},
         {"shift-jis extension rows",
          compositeFont("90ms-RKSJ-H"),
          "\xFA\x40\x87\x40\xFA\x55"
          "A",
          u"\u2170\u2460\uFFE4A",
-         {0x40FA, 0x4087, 0x55FA, 0x41}},
+         {cidWord(8092), cidWord(7555), cidWord(8005), cidWord(264)}},
         {"identity with tounicode",
          compositeFont("Identity-H", {}, {{"ToUnicode", stream(kToUnicode)}}),
          std::string("\x01\x02\x00\x03\x00\x04", 6),
@@ -270,12 +275,13 @@ TEST(PDFFontInfoTest, OrientationAndCIDFlagReachTheMetrics) {
         const char* encoding;
         bool vertical;
         bool cid;
+        // The metrics look widths up by CID: the Identity and the Japanese encodings.
+        bool widthsByCID;
     };
-    const Row rows[] = {{"90msp-RKSJ-V", true, false},
-                        {"90ms-RKSJ-V", true, false},
-                        {"Identity-V", true, true},
-                        {"Identity-H", false, true},
-                        {"EUC-H", false, false}};
+    const Row rows[] = {
+        {"90msp-RKSJ-V", true, false, true}, {"90ms-RKSJ-V", true, false, true},
+        {"Identity-V", true, true, true},    {"Identity-H", false, true, true},
+        {"EUC-H", false, false, true},       {"UniJIS-UCS2-H", false, false, false}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.encoding);
         const PDFFontInfo font(compositeFont(row.encoding));
@@ -283,7 +289,7 @@ TEST(PDFFontInfoTest, OrientationAndCIDFlagReachTheMetrics) {
         EXPECT_EQ(font.isCIDMapping(), row.cid);
         ASSERT_NE(font.glyphInfo(), nullptr);
         EXPECT_EQ(font.glyphInfo()->isVertical(), row.vertical);
-        EXPECT_EQ(font.glyphInfo()->isCIDFont(), row.cid);
+        EXPECT_EQ(font.glyphInfo()->isCIDFont(), row.widthsByCID);
     }
 }
 

@@ -413,6 +413,72 @@ TEST(PDFPageTextTest, ToUnicodeLinesWithSeveralEntriesKeepThemAll) {
         {{"several entries", objects, "(\\001\\002\\003\\004\\005\\006\\007) Tj", u"ABCabxy"}});
 }
 
+TEST(PDFPageTextTest, WidthsAreLookedUpByCID) {
+    struct Glyph {
+        std::u16string text;
+        double minX, maxX, minY, maxY;
+    };
+    struct Case {
+        const char* name;
+        std::string encoding;
+        std::string descendantExtra;
+        std::string content;
+        std::vector<Glyph> glyphs;
+    };
+    // Size 10 at (100, 500); the descriptor's ascent 800 and descent -200; vertical glyphs are
+    // centred on their origin.
+    const std::vector<Case> cases = {
+        {"Shift_JIS widths by Adobe-Japan1 CID (A is 264, \u3042 843)",
+         "90ms-RKSJ-H",
+         "/W [264 [600] 843 [900]]",
+         "<4182A041> Tj",
+         {{u"A", 100, 106, 498, 508}, {u"\u3042", 106, 115, 498, 508}, {u"A", 115, 121, 498, 508}}},
+        {"EUC-JP widths by CID",
+         "EUC-H",
+         "/W [843 [900]]",
+         "<A4A2A4A2> Tj",
+         {{u"\u3042", 100, 109, 498, 508}, {u"\u3042", 109, 118, 498, 508}}},
+        {"vertical text advances down by W2, then DW2",
+         "Identity-V",
+         "/W [843 [300]] /W2 [843 [-500 150 880]] /DW2 [880 -1000]",
+         "<034B034D034B> Tj",
+         {{u"\u3042", 95, 105, 495, 500},
+          {u"\u3044", 95, 105, 485, 495},
+          {u"\u3042", 95, 105, 480, 485}}},
+        {"vertical Shift_JIS",
+         "90ms-RKSJ-V",
+         "/W2 [843 [-500 150 880]]",
+         "<82A082A2> Tj",
+         {{u"\u3042", 95, 105, 495, 500}, {u"\u3044", 95, 105, 485, 495}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::map<int, std::string> objects = {
+            {10, "<< /Type /Font /Subtype /Type0 /BaseFont /TestMin /Encoding /" + c.encoding +
+                     " /DescendantFonts [11 0 R] >>"},
+            {11,
+             "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /TestMin /CIDSystemInfo << "
+             "/Registry (Adobe) /Ordering (Japan1) /Supplement 6 >> /FontDescriptor 12 0 R "
+             "/DW 1000 " +
+                 c.descendantExtra + " >>"},
+            {12, descriptor(4)}};
+        const auto page = parsePage(
+            pageWithFonts("/F1 10 0 R", objects, "BT /F1 10 Tf 100 500 Td " + c.content + " ET"));
+        ASSERT_TRUE(page && page->texts());
+        const auto& texts = *page->texts();
+        ASSERT_EQ(texts.size(), c.glyphs.size());
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            SCOPED_TRACE(i);
+            const qm::RectD r = texts[i]->rect().standardized();
+            EXPECT_EQ(texts[i]->string(), c.glyphs[i].text);
+            EXPECT_NEAR(r.origin.x, c.glyphs[i].minX, 1e-4);
+            EXPECT_NEAR(r.origin.x + r.size.width, c.glyphs[i].maxX, 1e-4);
+            EXPECT_NEAR(r.origin.y, c.glyphs[i].minY, 1e-4);
+            EXPECT_NEAR(r.origin.y + r.size.height, c.glyphs[i].maxY, 1e-4);
+        }
+    }
+}
+
 TEST(PDFPageTextTest, TextOutsideTheCropBoxIsLeftOut) {
     struct Case {
         const char* name;
