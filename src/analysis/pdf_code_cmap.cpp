@@ -29,9 +29,7 @@ std::vector<Token> tokenize(std::string_view text) {
     };
     while (i < text.size()) {
         const char c = text[i];
-        if (isWhite(c)) {
-            ++i;
-        } else if (c == '%') {
+        if (c == '%') {
             while (i < text.size() && text[i] != '\n' && text[i] != '\r') {
                 ++i;
             }
@@ -47,9 +45,8 @@ std::vector<Token> tokenize(std::string_view text) {
                     break;
                 }
             }
-        } else if (c == '<' && i + 1 < text.size() && text[i + 1] == '<') {
-            i += 2;
-        } else if (c == '>' && i + 1 < text.size() && text[i + 1] == '>') {
+        } else if ((c == '<' || c == '>') && i + 1 < text.size() && text[i + 1] == c) {
+            // A dictionary's brackets.
             i += 2;
         } else if (c == '<') {
             const std::size_t close = text.find('>', i);
@@ -59,7 +56,7 @@ std::vector<Token> tokenize(std::string_view text) {
         } else if (c == '[' || c == ']') {
             tokens.push_back({c == '[' ? TokenKind::ArrayOpen : TokenKind::ArrayClose, {}});
             ++i;
-        } else if (c == '/' || !isDelimiter(c)) {
+        } else if (c == '/' || (!isDelimiter(c) && !isWhite(c))) {
             const std::size_t start = c == '/' ? i + 1 : i;
             std::size_t j = start;
             while (j < text.size() && !isWhite(text[j]) && !isDelimiter(text[j])) {
