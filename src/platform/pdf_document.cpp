@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "platform/provider_input_source.h"
 
@@ -12,10 +13,51 @@ namespace qm {
 namespace {
 
 constexpr int kMaxParentDepth = 64;
+// The deepest page tree walked when qpdf refuses the tree.
+constexpr std::size_t kMaxPageTreeDepth = 256;
 const RectD kLetter{0, 0, 612, 792};
 
 bool isPasswordError(const QPDFExc& e) {
     return e.getErrorCode() == qpdf_e_password;
+}
+
+// The pages reachable from the catalog's page tree in order, each node visited once, for trees
+// qpdf refuses (a /Kids entry leading back to an ancestor, say).
+std::vector<QPDFObjectHandle> reachablePages(QPDF& qpdf) {
+    std::vector<QPDFObjectHandle> pages;
+    std::set<QPDFObjGen> visited;
+    struct Node {
+        QPDFObjectHandle kids;
+        int next = 0;
+    };
+    std::vector<Node> stack;
+    const auto visit = [&](QPDFObjectHandle node) {
+        if (!node.isDictionary()) {
+            return;
+        }
+        if (node.isIndirect() && !visited.insert(node.getObjGen()).second) {
+            return;
+        }
+        QPDFObjectHandle kids = node.getKey("/Kids");
+        if (kids.isArray() && !node.getKey("/Type").isNameAndEquals("/Page")) {
+            if (stack.size() < kMaxPageTreeDepth) {
+                stack.push_back({kids, 0});
+            }
+        } else {
+            pages.push_back(node);
+        }
+    };
+    visit(qpdf.getRoot().getKey("/Pages"));
+    while (!stack.empty()) {
+        Node& top = stack.back();
+        if (top.next >= top.kids.getArrayNItems()) {
+            stack.pop_back();
+            continue;
+        }
+        const QPDFObjectHandle kid = top.kids.getArrayItem(top.next++);
+        visit(kid);
+    }
+    return pages;
 }
 
 }  // namespace
@@ -26,7 +68,11 @@ PdfDocument::PdfDocument(Key /*key*/, std::shared_ptr<const DataProvider> provid
     try {
         pages_ = qpdf_->getAllPages();
     } catch (const std::exception&) {
-        pages_.clear();
+        try {
+            pages_ = reachablePages(*qpdf_);
+        } catch (const std::exception&) {
+            pages_.clear();
+        }
     }
     std::vector<PageGeometry> geometry;
     geometry.reserve(pages_.size());
