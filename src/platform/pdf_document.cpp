@@ -2,7 +2,9 @@
 
 #include <qpdf/QPDFExc.hh>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -63,8 +65,15 @@ std::vector<QPDFObjectHandle> reachablePages(QPDF& qpdf) {
 }  // namespace
 
 PdfDocument::PdfDocument(Key /*key*/, std::shared_ptr<const DataProvider> provider,
-                         std::unique_ptr<QPDF> qpdf)
-    : provider_(std::move(provider)), qpdf_(std::move(qpdf)) {
+                         std::unique_ptr<QPDF> qpdf,
+                         std::shared_ptr<const std::vector<PageObjectId>> pages)
+    : provider_(std::move(provider)),
+      qpdf_(std::move(qpdf)),
+      pageIds_(std::move(pages)) {
+    if (pageIds_) {
+        damaged_ = qpdf_->anyWarnings();
+        return;
+    }
     try {
         pages_ = qpdf_->getAllPages();
     } catch (const std::exception&) {
@@ -80,10 +89,55 @@ PdfDocument::PdfDocument(Key /*key*/, std::shared_ptr<const DataProvider> provid
         geometry.push_back(readPageGeometry(p));
     }
     pageTable_ = std::make_shared<const PageTable>(std::move(geometry));
+    damaged_ = qpdf_->anyWarnings();
+}
+
+std::size_t PdfDocument::declaredObjectCount() const {
+    try {
+        QPDFObjectHandle size = qpdf_->getTrailer().getKey("/Size");
+        if (size.isInteger() && size.getIntValue() > 0) {
+            return static_cast<std::size_t>(std::min<long long>(size.getIntValue(), 1LL << 40));
+        }
+    } catch (const std::exception&) {
+    }
+    return 0;
+}
+
+std::vector<PageObjectId> PdfDocument::pageObjectIds() const {
+    if (pageIds_) {
+        return *pageIds_;
+    }
+    std::vector<PageObjectId> ids;
+    ids.reserve(pages_.size());
+    // A page qpdf made (the copy of a page listed twice, say) has no object in the file.
+    const std::map<QPDFObjGen, QPDFXRefEntry> xref = qpdf_->getXRefTable();
+    for (const QPDFObjectHandle& page : pages_) {
+        PageObjectId id;
+        if (page.isIndirect() && xref.contains(page.getObjGen())) {
+            id = {page.getObjectID(), page.getGeneration()};
+        }
+        ids.push_back(id);
+    }
+    return ids;
 }
 
 PdfDocument::OpenResult PdfDocument::open(std::shared_ptr<const DataProvider> provider,
                                           const std::string& password) {
+    return openDocument(std::move(provider), password, nullptr);
+}
+
+PdfDocument::OpenResult PdfDocument::openWithPages(
+    std::shared_ptr<const DataProvider> provider,
+    std::shared_ptr<const std::vector<PageObjectId>> pages) {
+    if (!pages) {
+        return {};
+    }
+    return openDocument(std::move(provider), {}, std::move(pages));
+}
+
+PdfDocument::OpenResult PdfDocument::openDocument(
+    std::shared_ptr<const DataProvider> provider, const std::string& password,
+    std::shared_ptr<const std::vector<PageObjectId>> pages) {
     OpenResult result;
     if (!provider) {
         return result;
@@ -93,8 +147,8 @@ PdfDocument::OpenResult PdfDocument::open(std::shared_ptr<const DataProvider> pr
         qpdf->setSuppressWarnings(true);
         qpdf->processInputSource(std::make_shared<ProviderInputSource>(provider, "document"),
                                  password.c_str());
-        result.document =
-            std::make_unique<PdfDocument>(Key(), std::move(provider), std::move(qpdf));
+        result.document = std::make_unique<PdfDocument>(Key(), std::move(provider),
+                                                        std::move(qpdf), std::move(pages));
         result.error = OpenError::None;
     } catch (const QPDFExc& e) {
         result.error = isPasswordError(e) ? OpenError::PasswordLocked : OpenError::NotPdf;
@@ -105,8 +159,19 @@ PdfDocument::OpenResult PdfDocument::open(std::shared_ptr<const DataProvider> pr
 }
 
 QPDFObjectHandle PdfDocument::page(long long number) const {
-    if (number < 1 || static_cast<unsigned long long>(number) > pages_.size()) {
+    if (number < 1 || static_cast<unsigned long long>(number) > pageCount()) {
         return QPDFObjectHandle::newNull();
+    }
+    if (pageIds_) {
+        const PageObjectId& id = (*pageIds_)[static_cast<std::size_t>(number - 1)];
+        if (id.object <= 0) {
+            return QPDFObjectHandle::newNull();
+        }
+        try {
+            return qpdf_->getObject(id.object, id.generation);
+        } catch (const std::exception&) {
+            return QPDFObjectHandle::newNull();
+        }
     }
     return pages_[static_cast<std::size_t>(number - 1)];
 }
