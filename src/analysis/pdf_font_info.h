@@ -7,6 +7,7 @@
 #include <span>
 
 #include "analysis/pdf_font_encoding.h"
+#include "analysis/pdf_font_table_budget.h"
 #include "analysis/pdf_glyph_info.h"
 #include "analysis/pdf_value.h"
 
@@ -29,8 +30,11 @@ class PDFFontInfo {
     // The character set an ISO-2022-JP string has shifted to so far.
     enum class ShiftMode { Ascii, Roman, Jis0208, Jis0212 };
 
-    explicit PDFFontInfo(std::shared_ptr<const PDFValue> fontResource);
-    explicit PDFFontInfo(PDFValue fontResource);
+    // `budget` (may be null: no limit) counts the font's character table; a table past it is
+    // left out and the font decodes without it.
+    explicit PDFFontInfo(std::shared_ptr<const PDFValue> fontResource,
+                         PDFFontTableBudget* budget = nullptr);
+    explicit PDFFontInfo(PDFValue fontResource, PDFFontTableBudget* budget = nullptr);
     ~PDFFontInfo();
     PDFFontInfo(const PDFFontInfo&) = delete;
     PDFFontInfo& operator=(const PDFFontInfo&) = delete;

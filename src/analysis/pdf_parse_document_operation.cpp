@@ -147,7 +147,8 @@ unsigned PDFParseDocumentOperation::helperCount(const qm::PdfDocument& document)
 }
 
 void PDFParseDocumentOperation::helpParse(
-    PageRun& run, const std::shared_ptr<const std::vector<qm::PageObjectId>>& pages) const {
+    PageRun& run, const std::shared_ptr<const std::vector<qm::PageObjectId>>& pages,
+    const std::shared_ptr<qm::PDFFontTableBudget>& fontTableBudget) const {
     try {
         auto opened = qm::PdfDocument::openWithPages(provider_, pages);
         if (!opened.document) {
@@ -160,7 +161,7 @@ void PDFParseDocumentOperation::helpParse(
         }
         const std::size_t count = opened.document->pageCount();
         // Fonts and images are converted once per thread.
-        const auto converter = std::make_shared<PDFResourceConverter>();
+        const auto converter = std::make_shared<PDFResourceConverter>(fontTableBudget);
         while (!run.hasEnded() && !isStopRequested()) {
             const std::uint64_t n = run.claim(count);
             if (n == 0) {
@@ -229,6 +230,8 @@ void PDFParseDocumentOperation::parse() {
     }
     const qm::PdfDocument& document = *opened.document;
     const std::size_t count = document.pageCount();
+    // The fonts of all the run's threads share one budget for their character tables.
+    const auto fontTableBudget = std::make_shared<qm::PDFFontTableBudget>();
     // Helpers start once the pages and the file's state are known: each opens its own document
     // over the pages this one found, without walking the page tree again.
     if (const unsigned extra = helperCount(document); extra > 0) {
@@ -236,13 +239,14 @@ void PDFParseDocumentOperation::parse() {
             std::make_shared<const std::vector<qm::PageObjectId>>(document.pageObjectIds());
         for (unsigned i = 0; i < extra; ++i) {
             try {
-                helpers.emplace_back([this, &run, pages] { helpParse(run, pages); });
+                helpers.emplace_back(
+                    [this, &run, pages, fontTableBudget] { helpParse(run, pages, fontTableBudget); });
             } catch (const std::system_error&) {
                 break;  // The run goes on with the threads it has.
             }
         }
     }
-    const auto converter = std::make_shared<PDFResourceConverter>();
+    const auto converter = std::make_shared<PDFResourceConverter>(fontTableBudget);
     for (std::uint64_t n = 1; n <= count; ++n) {
         bool stored = false;
         {
