@@ -161,16 +161,20 @@ def greyscans(path):
 
 def fonts200(path, count=200):
     w = Writer()
-    target = "".join("%04X" % (0x4E00 + i) for i in range(256))
-    cmap = ("/CIDInit /ProcSet findresource begin 12 dict begin begincmap "
-            "/CMapName /Big def 1 begincodespacerange <0000> <FFFF> endcodespacerange "
-            "1 beginbfrange <0000> <FFFF> <%s> endbfrange endcmap "
-            "CMapName currentdict /CMap defineresource pop end end" % target).encode()
+    cmaps = []
+    for i in range(count):
+        # Each font's table differs, so that none is shared through the CMap cache.
+        target = "".join("%04X" % (0x4E00 + i + k) for k in range(256))
+        cmap = ("/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                "/CMapName /Big def\n1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n"
+                "1 beginbfrange\n<0000> <FFFF> <%s>\nendbfrange\nendcmap\n"
+                "CMapName currentdict /CMap defineresource pop\nend\nend\n" % target).encode()
+        cmaps.append(cmap)
     fonts = []
     content = bytearray(b"BT 10 TL 36 760 Td ")
     number = 10
     for i in range(count):
-        w.stream(number + 1, cmap)
+        w.stream(number + 1, cmaps[i])
         w.add(number, "<< /Type /Font /Subtype /Type0 /BaseFont /Big%d /Encoding /Identity-H "
                       "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Big%d "
                       "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
