@@ -138,8 +138,8 @@ unsigned PDFParseDocumentOperation::helperCount(const qm::PdfDocument& document)
     }
     const std::size_t byPages = document.pageCount() / kMinPagesPerThread;
     // Each helper's document holds an entry for every object of the file.
-    const std::size_t perHelper = std::max<std::size_t>(document.declaredObjectCount(), 1) *
-                                  kHelperBytesPerObject;
+    const std::size_t perHelper =
+        std::max<std::size_t>(document.declaredObjectCount(), 1) * kHelperBytesPerObject;
     const std::size_t byMemory = kHelperMemoryBudget / perHelper;
     const std::size_t threads =
         std::min<std::size_t>({threadCount(), std::max<std::size_t>(byPages, 1), byMemory + 1});
@@ -171,8 +171,7 @@ void PDFParseDocumentOperation::helpParse(
             try {
                 // A page without an object of its own in the file is left to the run.
                 if (opened.document->page(static_cast<long long>(n)).isDictionary()) {
-                    page =
-                        parsePage(*opened.document, converter, n, parseTarget_, &stopRequested_);
+                    page = parsePage(*opened.document, converter, n, parseTarget_, &stopRequested_);
                 }
                 if (opened.document->isDamaged()) {
                     // Any further page would repair the file once more on this thread.
@@ -239,8 +238,9 @@ void PDFParseDocumentOperation::parse() {
             std::make_shared<const std::vector<qm::PageObjectId>>(document.pageObjectIds());
         for (unsigned i = 0; i < extra; ++i) {
             try {
-                helpers.emplace_back(
-                    [this, &run, pages, fontTableBudget] { helpParse(run, pages, fontTableBudget); });
+                helpers.emplace_back([this, &run, pages, fontTableBudget] {
+                    helpParse(run, pages, fontTableBudget);
+                });
             } catch (const std::system_error&) {
                 break;  // The run goes on with the threads it has.
             }

@@ -55,8 +55,7 @@ class PDFParseDocumentOperation : public qm::Operation {
 
     void parse();
     // Analyses pages of `run` on a helper thread until none is left or a stop is asked for.
-    void helpParse(PageRun& run,
-                   const std::shared_ptr<const std::vector<qm::PageObjectId>>& pages,
+    void helpParse(PageRun& run, const std::shared_ptr<const std::vector<qm::PageObjectId>>& pages,
                    const std::shared_ptr<qm::PDFFontTableBudget>& fontTableBudget) const;
     unsigned threadCount() const;
     // How many helpers the run starts for `document`.

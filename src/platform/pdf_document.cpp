@@ -67,9 +67,7 @@ std::vector<QPDFObjectHandle> reachablePages(QPDF& qpdf) {
 PdfDocument::PdfDocument(Key /*key*/, std::shared_ptr<const DataProvider> provider,
                          std::unique_ptr<QPDF> qpdf,
                          std::shared_ptr<const std::vector<PageObjectId>> pages)
-    : provider_(std::move(provider)),
-      qpdf_(std::move(qpdf)),
-      pageIds_(std::move(pages)) {
+    : provider_(std::move(provider)), qpdf_(std::move(qpdf)), pageIds_(std::move(pages)) {
     if (pageIds_) {
         damaged_ = qpdf_->anyWarnings();
         return;
@@ -147,8 +145,8 @@ PdfDocument::OpenResult PdfDocument::openDocument(
         qpdf->setSuppressWarnings(true);
         qpdf->processInputSource(std::make_shared<ProviderInputSource>(provider, "document"),
                                  password.c_str());
-        result.document = std::make_unique<PdfDocument>(Key(), std::move(provider),
-                                                        std::move(qpdf), std::move(pages));
+        result.document = std::make_unique<PdfDocument>(Key(), std::move(provider), std::move(qpdf),
+                                                        std::move(pages));
         result.error = OpenError::None;
     } catch (const QPDFExc& e) {
         result.error = isPasswordError(e) ? OpenError::PasswordLocked : OpenError::NotPdf;

@@ -28,11 +28,11 @@ PDFValue identityFont(const std::string& cmap) {
         {"Encoding", "Identity-H"},
         {"ToUnicode", PDFStreamBytes{cmap}},
         {"DescendantFonts",
-         PDFArray{PDFDictionary{{"Type", "Font"},
-                                {"Subtype", "CIDFontType2"},
-                                {"BaseFont", "Y"},
-                                {"CIDSystemInfo", PDFDictionary{{"Registry", "Adobe"},
-                                                                {"Ordering", "Identity"}}}}}}};
+         PDFArray{PDFDictionary{
+             {"Type", "Font"},
+             {"Subtype", "CIDFontType2"},
+             {"BaseFont", "Y"},
+             {"CIDSystemInfo", PDFDictionary{{"Registry", "Adobe"}, {"Ordering", "Identity"}}}}}}};
 }
 
 char16_t simpleA(const PDFFontInfo& font) {

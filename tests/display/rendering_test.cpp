@@ -253,8 +253,8 @@ std::string imagePagePdf(const std::string& before, const std::string& after, in
 // An image the rasteriser's memory cannot hold raises an error out of the drawing.
 TEST(RasterizerTest, AnErrorMidPageKeepsWhatWasDrawn) {
     // Red below the image, blue over the lower half after it.
-    const std::string bytes = imagePagePdf(fillRect({0, 0, 100, 100}, 1, 0, 0),
-                                           fillRect({0, 0, 100, 50}, 0, 0, 1), 300);
+    const std::string bytes =
+        imagePagePdf(fillRect({0, 0, 100, 100}, 1, 0, 0), fillRect({0, 0, 100, 50}, 0, 0, 1), 300);
     auto rasterizer = qm::PdfRasterizer::open(qm::test::memoryProvider(bytes));
     ASSERT_TRUE(rasterizer);
     // Drawn large, so that the image is decoded in full.

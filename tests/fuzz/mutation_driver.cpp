@@ -31,58 +31,99 @@ void saveCurrent() {
 }
 
 // Tokens the content scanner and the decoders care about, spliced in whole.
-const char* const kTokens[] = {
-    " Tj ", " TJ ", " ' ", " \" ", " Tf ", " Td ", " TD ", " Tm ", " T* ", " Tc ", " Tw ",
-    " Tz ", " TL ", " Ts ", " BT ", " ET ", " q ", " Q ", " cm ", " Do ", " BI ", " ID ",
-    " EI ", " re ", " f ", " W n ", " /F1 ", " /F2 ", " /F3 ", " /F4 ", " /F5 ", " /Im1 ",
-    " /Fm1 ", " <0001> ", " (\\101) ", " [", "] ", " <<", ">> ", " 1e308 ", " -0 ",
-    " 99999999999 ", " /W 2 /H 2 /BPC 8 /CS /G ", " d0 ", " d1 ", " BDC ", " EMC "};
+const char* const kTokens[] = {" Tj ",
+                               " TJ ",
+                               " ' ",
+                               " \" ",
+                               " Tf ",
+                               " Td ",
+                               " TD ",
+                               " Tm ",
+                               " T* ",
+                               " Tc ",
+                               " Tw ",
+                               " Tz ",
+                               " TL ",
+                               " Ts ",
+                               " BT ",
+                               " ET ",
+                               " q ",
+                               " Q ",
+                               " cm ",
+                               " Do ",
+                               " BI ",
+                               " ID ",
+                               " EI ",
+                               " re ",
+                               " f ",
+                               " W n ",
+                               " /F1 ",
+                               " /F2 ",
+                               " /F3 ",
+                               " /F4 ",
+                               " /F5 ",
+                               " /Im1 ",
+                               " /Fm1 ",
+                               " <0001> ",
+                               " (\\101) ",
+                               " [",
+                               "] ",
+                               " <<",
+                               ">> ",
+                               " 1e308 ",
+                               " -0 ",
+                               " 99999999999 ",
+                               " /W 2 /H 2 /BPC 8 /CS /G ",
+                               " d0 ",
+                               " d1 ",
+                               " BDC ",
+                               " EMC "};
 
 std::string mutate(std::string input, const std::vector<std::string>& corpus, std::mt19937& rng) {
     const int steps = 1 + static_cast<int>(rng() % 4);
     for (int s = 0; s < steps; ++s) {
         const std::size_t at = input.empty() ? 0 : rng() % (input.size() + 1);
         switch (rng() % 7) {
-        case 0:  // flip a bit
-            if (!input.empty()) {
-                input[at % input.size()] ^= static_cast<char>(1u << (rng() % 8));
+            case 0:  // flip a bit
+                if (!input.empty()) {
+                    input[at % input.size()] ^= static_cast<char>(1u << (rng() % 8));
+                }
+                break;
+            case 1:  // set a byte
+                if (!input.empty()) {
+                    input[at % input.size()] = static_cast<char>(rng());
+                }
+                break;
+            case 2:  // erase a run
+                if (!input.empty()) {
+                    input.erase(at % input.size(), 1 + rng() % 16);
+                }
+                break;
+            case 3:  // repeat a run
+                if (!input.empty()) {
+                    const std::size_t from = at % input.size();
+                    const std::string run = input.substr(from, 1 + rng() % 32);
+                    input.insert(from, run);
+                }
+                break;
+            case 4:  // splice a token
+                input.insert(at, kTokens[rng() % std::size(kTokens)]);
+                break;
+            case 5: {  // splice part of another seed
+                const std::string& other = corpus[rng() % corpus.size()];
+                if (!other.empty()) {
+                    const std::size_t from = rng() % other.size();
+                    input.insert(at, other.substr(from, 1 + rng() % 64));
+                }
+                break;
             }
-            break;
-        case 1:  // set a byte
-            if (!input.empty()) {
-                input[at % input.size()] = static_cast<char>(rng());
-            }
-            break;
-        case 2:  // erase a run
-            if (!input.empty()) {
-                input.erase(at % input.size(), 1 + rng() % 16);
-            }
-            break;
-        case 3:  // repeat a run
-            if (!input.empty()) {
-                const std::size_t from = at % input.size();
-                const std::string run = input.substr(from, 1 + rng() % 32);
-                input.insert(from, run);
-            }
-            break;
-        case 4:  // splice a token
-            input.insert(at, kTokens[rng() % std::size(kTokens)]);
-            break;
-        case 5: {  // splice part of another seed
-            const std::string& other = corpus[rng() % corpus.size()];
-            if (!other.empty()) {
-                const std::size_t from = rng() % other.size();
-                input.insert(at, other.substr(from, 1 + rng() % 64));
-            }
-            break;
-        }
-        default:  // an interesting number in the first bytes (the target's options)
-            if (!input.empty()) {
-                static const unsigned char kBytes[] = {0, 1, 0x7f, 0x80, 0xff, 16, 48, 200};
-                input[rng() % std::min<std::size_t>(input.size(), 5)] =
-                    static_cast<char>(kBytes[rng() % std::size(kBytes)]);
-            }
-            break;
+            default:  // an interesting number in the first bytes (the target's options)
+                if (!input.empty()) {
+                    static const unsigned char kBytes[] = {0, 1, 0x7f, 0x80, 0xff, 16, 48, 200};
+                    input[rng() % std::min<std::size_t>(input.size(), 5)] =
+                        static_cast<char>(kBytes[rng() % std::size(kBytes)]);
+                }
+                break;
         }
     }
     if (input.size() > 8192) {

@@ -4,8 +4,8 @@
 // The content stream draws on a page whose resources hold fonts of each kind, the image and a
 // form that draws both; the image's dictionary follows the option bytes. Its data is used as
 // given, or first encoded (Flate, JPEG, JPEG 2000) so that the decoders see valid streams too.
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,28 +27,33 @@ QPDFObjectHandle font(QPDF& pdf, const std::string& dict) {
 }
 
 void addFonts(QPDF& pdf, QPDFObjectHandle fonts) {
-    fonts.replaceKey("/F1", font(pdf, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
-                                      "/Encoding /WinAnsiEncoding >>"));
-    QPDFObjectHandle identity = font(
-        pdf, "<< /Type /Font /Subtype /Type0 /BaseFont /Fuzz /Encoding /Identity-H "
+    fonts.replaceKey("/F1", font(pdf,
+                                 "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+                                 "/Encoding /WinAnsiEncoding >>"));
+    QPDFObjectHandle identity =
+        font(pdf,
+             "<< /Type /Font /Subtype /Type0 /BaseFont /Fuzz /Encoding /Identity-H "
              "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Fuzz "
              "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
              "/DW 500 /W [1 [600 700] 16 255 450] >>] >>");
     identity.replaceKey("/ToUnicode", QPDFObjectHandle::newStream(&pdf, kToUnicode));
     fonts.replaceKey("/F2", identity);
     fonts.replaceKey("/F3",
-                     font(pdf, "<< /Type /Font /Subtype /Type0 /BaseFont /Ryumin-Light "
-                               "/Encoding /90ms-RKSJ-H /DescendantFonts [<< /Type /Font "
-                               "/Subtype /CIDFontType0 /BaseFont /Ryumin-Light /CIDSystemInfo "
-                               "<< /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> >>] >>"));
-    fonts.replaceKey("/F4", font(pdf, "<< /Type /Font /Subtype /TrueType /BaseFont /Fuzzy "
-                                      "/FirstChar 32 /LastChar 40 /Widths [250 300 350 400] "
-                                      "/Encoding << /BaseEncoding /MacRomanEncoding "
-                                      "/Differences [33 /uni3042 /eacute /g12] >> >>"));
-    fonts.replaceKey("/F5", font(pdf, "<< /Type /Font /Subtype /Type3 /FontMatrix "
-                                      "[0.001 0 0 0.001 0 0] /FontBBox [0 0 1000 1000] "
-                                      "/FirstChar 65 /LastChar 66 /Widths [500 600] "
-                                      "/CharProcs << >> /Encoding << /Differences [65 /A /B] >> >>"));
+                     font(pdf,
+                          "<< /Type /Font /Subtype /Type0 /BaseFont /Ryumin-Light "
+                          "/Encoding /90ms-RKSJ-H /DescendantFonts [<< /Type /Font "
+                          "/Subtype /CIDFontType0 /BaseFont /Ryumin-Light /CIDSystemInfo "
+                          "<< /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> >>] >>"));
+    fonts.replaceKey("/F4", font(pdf,
+                                 "<< /Type /Font /Subtype /TrueType /BaseFont /Fuzzy "
+                                 "/FirstChar 32 /LastChar 40 /Widths [250 300 350 400] "
+                                 "/Encoding << /BaseEncoding /MacRomanEncoding "
+                                 "/Differences [33 /uni3042 /eacute /g12] >> >>"));
+    fonts.replaceKey("/F5", font(pdf,
+                                 "<< /Type /Font /Subtype /Type3 /FontMatrix "
+                                 "[0.001 0 0 0.001 0 0] /FontBBox [0 0 1000 1000] "
+                                 "/FirstChar 65 /LastChar 66 /Widths [500 600] "
+                                 "/CharProcs << >> /Encoding << /Differences [65 /A /B] >> >>"));
 }
 
 struct ImageOptions {
@@ -57,9 +62,12 @@ struct ImageOptions {
 };
 
 ImageOptions image(const std::uint8_t* options, const std::string& raw) {
-    static const char* const kSpaces[] = {
-        "/DeviceGray", "/DeviceRGB", "/DeviceCMYK", "[/Indexed /DeviceRGB 3 <FF000000FF000000FF000000>]",
-        "[/CalRGB << /WhitePoint [0.95 1 1.09] >>]", "/Pattern"};
+    static const char* const kSpaces[] = {"/DeviceGray",
+                                          "/DeviceRGB",
+                                          "/DeviceCMYK",
+                                          "[/Indexed /DeviceRGB 3 <FF000000FF000000FF000000>]",
+                                          "[/CalRGB << /WhitePoint [0.95 1 1.09] >>]",
+                                          "/Pattern"};
     static const int kComponents[] = {1, 3, 4, 1, 3, 1};
     static const int kBits[] = {1, 2, 4, 8, 16};
     const int space = options[0] % 6;
@@ -79,38 +87,39 @@ ImageOptions image(const std::uint8_t* options, const std::string& raw) {
                std::to_string(height) + " /ImageMask true /Decode [1 0]";
     }
     std::string data = raw;
-    std::vector<unsigned char> pixel(raw.begin(), raw.begin() + std::min<std::size_t>(raw.size(), 4));
+    std::vector<unsigned char> pixel(raw.begin(),
+                                     raw.begin() + std::min<std::size_t>(raw.size(), 4));
     if (pixel.empty()) {
         pixel.push_back(0x80);
     }
     pixel.resize(static_cast<std::size_t>(kComponents[space] == 1 ? 1 : kComponents[space]),
                  pixel.back());
     switch (filter) {
-    case 1:
-        dict += " /Filter /FlateDecode";
-        if (encode) {
-            data = qm::test::flate(raw);
-        }
-        if ((options[0] & 0x80) != 0) {
-            dict += " /DecodeParms << /Predictor 15 /Colors " +
-                    std::to_string(kComponents[space]) + " /Columns " + std::to_string(width) +
-                    " /BitsPerComponent " + std::to_string(bits) + " >>";
-        }
-        break;
-    case 2:
-        dict += " /Filter /DCTDecode";
-        if (encode) {
-            data = qm::test::makeJpeg(width, height, pixel);
-        }
-        break;
-    case 3:
-        dict += " /Filter /JPXDecode";
-        if (encode) {
-            data = qm::test::makeJpx(width, height, pixel);
-        }
-        break;
-    default:
-        break;
+        case 1:
+            dict += " /Filter /FlateDecode";
+            if (encode) {
+                data = qm::test::flate(raw);
+            }
+            if ((options[0] & 0x80) != 0) {
+                dict += " /DecodeParms << /Predictor 15 /Colors " +
+                        std::to_string(kComponents[space]) + " /Columns " + std::to_string(width) +
+                        " /BitsPerComponent " + std::to_string(bits) + " >>";
+            }
+            break;
+        case 2:
+            dict += " /Filter /DCTDecode";
+            if (encode) {
+                data = qm::test::makeJpeg(width, height, pixel);
+            }
+            break;
+        case 3:
+            dict += " /Filter /JPXDecode";
+            if (encode) {
+                data = qm::test::makeJpx(width, height, pixel);
+            }
+            break;
+        default:
+            break;
     }
     return {dict + " >>", data};
 }
@@ -145,8 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         xobjects.replaceKey("/Fm1", form);
         form.getDict().replaceKey("/Resources", resources);
         resources.replaceKey("/XObject", xobjects);
-        page = pdf.makeIndirectObject(QPDFObjectHandle::parse(
-            "<< /Type /Page /MediaBox [0 0 612 792] >>"));
+        page = pdf.makeIndirectObject(
+            QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 612 792] >>"));
         page.replaceKey("/Resources", resources);
         page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, content));
         pdf.addPage(page, false);

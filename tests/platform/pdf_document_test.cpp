@@ -137,7 +137,8 @@ TEST(PdfDocumentTest, PageTreeWithACycleGivesTheReachablePages) {
         SCOPED_TRACE(c.name);
         std::map<int, std::string> objects = c.tree;
         objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
-        auto result = PdfDocument::open(test::memoryProvider(test::writeRawPdf(objects, "/Root 1 0 R")));
+        auto result =
+            PdfDocument::open(test::memoryProvider(test::writeRawPdf(objects, "/Root 1 0 R")));
         ASSERT_TRUE(result.document);
         const PdfDocument& doc = *result.document;
         ASSERT_EQ(doc.pageCount(), c.widths.size());
