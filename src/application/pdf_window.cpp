@@ -36,6 +36,7 @@ PdfWindow::PdfWindow(std::function<void()> onClose, std::shared_ptr<MainThreadEx
     : onClose_(std::move(onClose)) {
     setObjectName(QStringLiteral("PDFWindow"));
     resize(900, 700);
+    toolbar_ = std::make_unique<DocumentToolbar>(*this);
 
     auto splitView = std::make_unique<QSplitter>(Qt::Horizontal);
     splitView->setObjectName(QStringLiteral("rootSplitView"));

@@ -1,6 +1,6 @@
-// The document window ("PDFWindow"): a root split view whose first pane is a magnifying scroll
-// view around the page view, with the page view's interaction beside it. Reports when the user
-// closes it.
+// The document window ("PDFWindow"): the toolbar, and a root split view whose first pane is a
+// magnifying scroll view around the page view, with the page view's interaction beside it.
+// Reports when the user closes it.
 #pragma once
 
 #include <QMainWindow>
@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "application/toolbar/document_toolbar.h"
 #include "display/image_field_interaction.h"
 #include "display/image_field_scroll_host.h"
 #include "display/image_field_view.h"
@@ -35,6 +36,8 @@ class PdfWindow final : public QMainWindow {
     MagnifyingScrollView* scrollView() const { return scrollView_; }
     ImageFieldView* imageFieldView() const { return imageFieldView_; }
     ImageFieldInteraction* interaction() const { return interaction_.get(); }
+    DocumentToolbar& toolbar() { return *toolbar_; }
+    const DocumentToolbar& toolbar() const { return *toolbar_; }
 
     // Gives every part of the window its size now, even before the window is first shown, so
     // that a fit made then sees the real page area.
@@ -54,6 +57,7 @@ class PdfWindow final : public QMainWindow {
     QPointer<MagnifyingScrollView> scrollView_;
     QPointer<ImageFieldView> imageFieldView_;
     std::unique_ptr<ImageFieldInteraction> interaction_;
+    std::unique_ptr<DocumentToolbar> toolbar_;
 };
 
 }  // namespace qm

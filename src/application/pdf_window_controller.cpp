@@ -1,12 +1,16 @@
 #include "application/pdf_window_controller.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QSplitter>
 
 #include <any>
 #include <utility>
 
 #include "application/preferences.h"
+#include "application/toolbar/toolbar_items.h"
+#include "application/window/menu_validation.h"
 #include "display/qm_pdf_document_wrapper.h"
 
 namespace {
@@ -67,6 +71,231 @@ void PDFWindowController::loadWindow() {
     window_->imageFieldView()->setDelegate(delegateHandle_);
     // The outline panel; the side bar that shows it comes later.
     _tableOfContentViewController = std::make_unique<TableOfContentsViewController>(center());
+
+    installCommands();
+    menus_ = qm::installDocumentMenus(*window_->menuBar(),
+                                      [this](qm::WindowAction action) { perform(action); });
+    validation_ = std::make_unique<qm::WindowValidation>(
+        window_.get(),
+        qm::WindowValidation::Source{
+            [this] { return windowState(); },
+            [this](qm::WindowAction action) { return hasCommand(action); }});
+    validation_->addMenus(menus_);
+
+    using A = qm::WindowAction;
+    qm::DocumentToolbar& toolbar = window_->toolbar();
+    validation_->addToolbarItem(
+        std::make_unique<qm::BackAndForwardToolbarItem>(toolbar.backAndForward(), this));
+    validation_->addToolbarItem(
+        std::make_unique<qm::PreviousAndNextToolbarItem>(toolbar.previousAndNext(), this));
+    validation_->addToolbarItem(std::make_unique<qm::ZoomToolbarItem>(toolbar.zoom(), this));
+    validation_->addToolbarItem(
+        std::make_unique<qm::RotationToolbarItem>(toolbar.rotateLeft(), this));
+    validation_->addToolbarItem(
+        std::make_unique<qm::RotationToolbarItem>(toolbar.rotateRight(), this));
+    struct Binding {
+        qm::SegmentedControl* control;
+        int segment;
+        A action;
+    };
+    const Binding bindings[] = {
+        {toolbar.backAndForward(), 0, A::goBackHistory},
+        {toolbar.backAndForward(), 1, A::goForwardHistory},
+        {toolbar.previousAndNext(), 0, A::goToPreviousPage},
+        {toolbar.previousAndNext(), 1, A::goToNextPage},
+        {toolbar.zoom(), 0, A::zoomOut},
+        {toolbar.zoom(), 1, A::zoomToActualSize},
+        {toolbar.zoom(), 2, A::zoomIn},
+        {toolbar.rotateLeft(), 0, A::rotateSelectedPagesToLeft},
+        {toolbar.rotateRight(), 0, A::rotateSelectedPagesToRight},
+        {toolbar.dragModeButton(), 0, A::toggleMouseMoveMode},
+        {toolbar.inspectorButton(), 0, A::showHideInspector},
+        {toolbar.sidebarButton(), 0, A::showHideSideBar},
+    };
+    for (const Binding& binding : bindings) {
+        validation_->bindSegment(binding.control, binding.segment, binding.action);
+    }
+    toolbar.backAndForward()->setHandler([this](int segment) { handleBackForwardSegment(segment); });
+    toolbar.previousAndNext()->setHandler(
+        [this](int segment) { handleMoveOnePageSegment(segment); });
+    toolbar.zoom()->setHandler([this](int segment) {
+        constexpr A actions[] = {A::zoomOut, A::zoomToActualSize, A::zoomIn};
+        if (segment >= 0 && segment < 3) {
+            perform(actions[segment]);
+        }
+    });
+    for (const auto& [control, action] :
+         {std::pair{toolbar.rotateLeft(), A::rotateSelectedPagesToLeft},
+          std::pair{toolbar.rotateRight(), A::rotateSelectedPagesToRight},
+          std::pair{toolbar.dragModeButton(), A::toggleMouseMoveMode},
+          std::pair{toolbar.inspectorButton(), A::showHideInspector},
+          std::pair{toolbar.sidebarButton(), A::showHideSideBar}}) {
+        control->setHandler([this, action = action](int segment) {
+            if (segment == 0) {
+                perform(action);
+            }
+        });
+    }
+    validation_->bindWidget(toolbar.searchField(), A::showSearchDialog);
+    // Shows the current page; typing a page to go to comes with the page-jump command.
+    toolbar.pageNumberField()->setReadOnly(true);
+    validation_->update();
+}
+
+void PDFWindowController::installCommands() {
+    using A = qm::WindowAction;
+    commands_[A::goToNextPage] = [this] { goToNextPage(); };
+    commands_[A::goToPreviousPage] = [this] { goToPreviousPage(); };
+    commands_[A::goBackHistory] = [this] { goBackHistory(); };
+    commands_[A::goForwardHistory] = [this] { goForwardHistory(); };
+}
+
+void PDFWindowController::setCommand(qm::WindowAction action, std::function<void()> command) {
+    commands_[action] = std::move(command);
+    setWindowNeedsUpdate();
+}
+
+bool PDFWindowController::hasCommand(qm::WindowAction action) const {
+    const auto it = commands_.find(action);
+    return it != commands_.end() && it->second;
+}
+
+void PDFWindowController::perform(qm::WindowAction action) {
+    const auto it = commands_.find(action);
+    if (it == commands_.end() || !it->second || !validateMenuItem(action).enabled) {
+        return;
+    }
+    it->second();
+    setWindowNeedsUpdate();
+}
+
+qm::MenuItemValidation PDFWindowController::validateMenuItem(qm::WindowAction action) const {
+    return qm::validateMenuItem(action, windowState());
+}
+
+qm::WindowState PDFWindowController::windowState() const {
+    qm::WindowState state;
+    const qm::MagnifyingScrollView* const scroll = scrollView();
+    state.magnification = scroll ? scroll->magnification() : 1.0;
+    state.targetMagnification = _targetMagnification;
+    state.backHistoryCount = m_back_history.size();
+    state.forwardHistoryCount = m_forward_history.size();
+    if (const ImageFieldView* const view = imageFieldView(); view && view->pdfWrapper()) {
+        state.isFirstPage = view->isFirstPage();
+        state.isLastPage = view->isLastPage();
+        state.twoPage = view->twoPage();
+        state.layoutMode = view->layoutMode();
+        state.pageDirection = view->pageDirection();
+        state.hasCover = view->hasCover();
+        state.fitToWindow = view->fitToWindow();
+    }
+    if (const ImageFieldInteraction* const zoom = interaction()) {
+        state.dragMode = zoom->dragMode();
+        state.canDragMove = zoom->canDragMove();
+    }
+    return state;
+}
+
+void PDFWindowController::setWindowNeedsUpdate() {
+    if (validation_) {
+        validation_->setNeedsUpdate();
+    }
+}
+
+bool PDFWindowController::canGoBack() const {
+    return qm::canGoBack(windowState());
+}
+
+bool PDFWindowController::canGoForward() const {
+    return qm::canGoForward(windowState());
+}
+
+bool PDFWindowController::canEnlarge() const {
+    return qm::canEnlarge(windowState());
+}
+
+bool PDFWindowController::canShrink() const {
+    return qm::canShrink(windowState());
+}
+
+bool PDFWindowController::isActualScale() const {
+    return qm::isActualScale(windowState());
+}
+
+bool PDFWindowController::canRotate() const {
+    return qm::canRotate(windowState());
+}
+
+bool PDFWindowController::canMoveToPrevious() const {
+    return qm::canGoToPrevious(windowState());
+}
+
+bool PDFWindowController::canMoveToNext() const {
+    return qm::canGoToNext(windowState());
+}
+
+void PDFWindowController::goToNextPage() {
+    if (ImageFieldInteraction* const zoom = interaction()) {
+        zoom->moveToNextPage();
+    }
+}
+
+void PDFWindowController::goToPreviousPage() {
+    if (ImageFieldInteraction* const zoom = interaction()) {
+        zoom->moveToPreviousPage();
+    }
+}
+
+void PDFWindowController::goBackHistory() {
+    ImageFieldInteraction* const zoom = interaction();
+    if (m_back_history.empty() || !zoom) {
+        return;
+    }
+    pushForwardHistory(_currentPage);
+    const std::uint64_t page = m_back_history.back();
+    m_back_history.pop_back();
+    setShouldTouchHistory(false);
+    zoom->showPage(static_cast<long long>(page) - 1);
+    setShouldTouchHistory(true);
+}
+
+void PDFWindowController::goForwardHistory() {
+    ImageFieldInteraction* const zoom = interaction();
+    if (m_forward_history.empty() || !zoom) {
+        return;
+    }
+    pushBackHistory(_currentPage);
+    const std::uint64_t page = m_forward_history.back();
+    m_forward_history.pop_back();
+    setShouldTouchHistory(false);
+    zoom->showPage(static_cast<long long>(page) - 1);
+    setShouldTouchHistory(true);
+}
+
+void PDFWindowController::handleBackForwardSegment(int segment) {
+    if (segment == 0) {
+        perform(qm::WindowAction::goBackHistory);
+    } else if (segment == 1) {
+        perform(qm::WindowAction::goForwardHistory);
+    }
+}
+
+void PDFWindowController::handleMoveOnePageSegment(int segment) {
+    if (segment == 0) {
+        perform(qm::WindowAction::goToPreviousPage);
+    } else if (segment == 1) {
+        perform(qm::WindowAction::goToNextPage);
+    }
+}
+
+void PDFWindowController::setShowingPage(std::uint64_t page) {
+    _showingPage = page;
+    if (window_) {
+        if (QLineEdit* const field = window_->toolbar().pageNumberField();
+            field && !field->hasFocus()) {
+            field->setText(QString::number(page));
+        }
+    }
 }
 
 void PDFWindowController::windowDidLoad() {
@@ -80,6 +309,11 @@ void PDFWindowController::windowDidLoad() {
                                               }));
     QObject::connect(window_->scrollView(), &qm::MagnifyingScrollView::liveMagnifyEnded,
                      window_.get(), [this] { imageFieldViewDidEndLiveMagnify(); });
+    // What the zoom segments and the drag mode depend on.
+    QObject::connect(window_->scrollView(), &qm::MagnifyingScrollView::magnificationChanged,
+                     window_.get(), [this] { setWindowNeedsUpdate(); });
+    QObject::connect(window_->scrollView(), &qm::MagnifyingScrollView::frameChanged,
+                     window_.get(), [this] { setWindowNeedsUpdate(); });
 }
 
 void PDFWindowController::setOriginalFile(OriginalFile file) {
@@ -109,7 +343,7 @@ void PDFWindowController::setPDFDataProvider(std::shared_ptr<const qm::DataProvi
     _targetMagnification = scroll->magnification();
     reloadGap();
     _currentPage = 1;
-    _showingPage = 1;
+    setShowingPage(1);
 
     m_destination_builder.reset();
     qm::PdfDocument* const document = _documentWrapper->document();
@@ -131,6 +365,7 @@ void PDFWindowController::setPDFDataProvider(std::shared_ptr<const qm::DataProvi
     _pdfParseDocumentGenerator = std::make_unique<PDFParseDocumentGenerator>();
     _pdfParseDocumentGenerator->parseDocument(_documentWrapper->provider(),
                                               PDFParseTargetText | PDFParseTargetImage);
+    setWindowNeedsUpdate();
 }
 
 void PDFWindowController::applyInitialZoom() {
@@ -228,10 +463,11 @@ void PDFWindowController::currentPageDidChange() {
         m_forward_history.clear();
     }
     _currentPage = page;
-    _showingPage = page;
+    setShowingPage(page);
     // The thumbnail strip, once the window has one, scrolls to the page here.
     _tableOfContentViewController->moveToPage(static_cast<long long>(page),
                                               static_cast<long long>(view->secondPDFPage()));
+    setWindowNeedsUpdate();
 }
 
 void PDFWindowController::tableOfContentsViewDidSelect(const qm::Notification& notification) {
@@ -251,6 +487,7 @@ void PDFWindowController::imageFieldViewDidEndLiveMagnify() {
     if (const qm::MagnifyingScrollView* const scroll = scrollView()) {
         _targetMagnification = scroll->magnification();
     }
+    setWindowNeedsUpdate();
 }
 
 ImageFieldView* PDFWindowController::imageFieldView() const {

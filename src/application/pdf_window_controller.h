@@ -20,6 +20,12 @@
 #include "application/pdf_window.h"
 #include "application/table_of_contents_item.h"
 #include "application/table_of_contents_view_controller.h"
+#include "application/toolbar/toolbar_item_validation.h"
+#include "application/window/document_menus.h"
+#include "application/window/menu_validation.h"
+#include "application/window/window_action.h"
+#include "application/window/window_state.h"
+#include "application/window/window_validation.h"
 #include "display/image_field_view_delegate.h"
 #include "platform/data_provider.h"
 #include "platform/main_thread.h"
@@ -27,7 +33,11 @@
 
 class QMPDFDocumentWrapper;
 
-class PDFWindowController final : public ImageFieldViewDelegate {
+class PDFWindowController final : public ImageFieldViewDelegate,
+                                 public qm::BackAndForwardToolbarItemValidation,
+                                 public qm::ZoomToolbarItemValidation,
+                                 public qm::RotationToolbarItemValidation,
+                                 public qm::PreviousAndNextToolbarItemValidation {
   public:
     static constexpr std::size_t kMaxHistory = 100;
 
@@ -76,6 +86,41 @@ class PDFWindowController final : public ImageFieldViewDelegate {
     std::shared_ptr<const std::vector<LinkAnnotation>> anntationsForPage(
         const QPDFObjectHandle& page) override;
 
+    // Window commands. A command the window carries out is enabled by `validateMenuItem`; one
+    // it does not carry out yet stays disabled. Performing a disabled command does nothing.
+    void perform(qm::WindowAction action);
+    bool hasCommand(qm::WindowAction action) const;
+    // Makes the window carry out `action` by `command`.
+    void setCommand(qm::WindowAction action, std::function<void()> command);
+    // The state the commands are enabled and checked by.
+    qm::WindowState windowState() const;
+    qm::MenuItemValidation validateMenuItem(qm::WindowAction action) const;
+    // Asks for one validation pass of menus and toolbar in a later turn of the event loop.
+    void setWindowNeedsUpdate();
+    qm::WindowValidation* validation() const { return validation_.get(); }
+    const qm::DocumentMenus& menus() const { return menus_; }
+
+    void goToNextPage();
+    void goToPreviousPage();
+    void goBackHistory();
+    void goForwardHistory();
+    // Segment 0 back, 1 forward; others nothing.
+    void handleBackForwardSegment(int segment);
+    // Segment 0 previous page, 1 next page; others nothing.
+    void handleMoveOnePageSegment(int segment);
+
+    // Toolbar validation.
+    bool canGoBack() const override;
+    bool canGoForward() const override;
+    bool canEnlarge() const override;
+    bool canShrink() const override;
+    bool isActualScale() const override;
+    bool canRotate() const override;
+    bool canMoveToPrevious() const override;
+    bool canMoveToNext() const override;
+    bool canGoToNext() const { return canMoveToNext(); }
+    bool canGoToPrevious() const { return canMoveToPrevious(); }
+
     // Page history (1-based pages, oldest first, at most kMaxHistory each way).
     void pushBackHistory(std::uint64_t page);
     void pushForwardHistory(std::uint64_t page);
@@ -117,6 +162,8 @@ class PDFWindowController final : public ImageFieldViewDelegate {
     void tableOfContentsViewDidSelect(const qm::Notification& notification);
     void imageFieldViewDidEndLiveMagnify();
     void applyInitialZoom();
+    void installCommands();
+    void setShowingPage(std::uint64_t page);
     qm::NotificationCenter& center() const;
 
     std::function<void()> onClose_;
@@ -139,6 +186,10 @@ class PDFWindowController final : public ImageFieldViewDelegate {
     double _targetMagnification = 1.0;
     std::uint64_t _currentPage = 0;
     std::uint64_t _showingPage = 0;
+
+    std::map<qm::WindowAction, std::function<void()>> commands_;
+    qm::DocumentMenus menus_;
+    std::unique_ptr<qm::WindowValidation> validation_;
 
     std::vector<qm::ObserverToken> observers_;
 };

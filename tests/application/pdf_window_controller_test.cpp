@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <chrono>
@@ -136,9 +139,10 @@ TEST_F(PDFWindowControllerTest, InitialZoomFollowsFitWindowThenThePreference) {
                                        : "/ViewerPreferences << /FitWindow false >>"));
         const qm::MagnifyingScrollView* const scroll = controller->scrollView();
         const ImageFieldInteraction* const interaction = controller->interaction();
-        // The window is laid out before it is shown, so a fit sees the real viewport.
+        // The window is laid out before it is shown, so a fit sees the real viewport: the
+        // window less its menu bar and toolbar.
         ASSERT_GT(scroll->clipFrameSize().width, controller->window().width() - 40);
-        ASSERT_GT(scroll->clipFrameSize().height, controller->window().height() - 40);
+        ASSERT_GT(scroll->clipFrameSize().height, controller->window().height() - 120);
         if (c.expectFit) {
             const double fit = interaction->calculateScrollViewMagnificationToFit();
             ASSERT_GT(fit, 0);
@@ -359,6 +363,122 @@ TEST_F(PDFWindowControllerTest, OutlineSelectionShowsItsPage) {
         EXPECT_EQ(controller->imageFieldView()->currentPage(), c.shownIndex);
         EXPECT_EQ(controller->currentPage(), c.current);
     }
+}
+
+TEST_F(PDFWindowControllerTest, HistoryCommandsWalkBackAndForward) {
+    const auto controller = open(qm::test::buildBlankPdf(12));
+    for (const long long page : {2, 6, 8}) {
+        moveTo(*controller, page);
+    }
+    ASSERT_EQ(controller->backHistory(), (std::deque<std::uint64_t>{1, 3, 7}));
+
+    struct Step {
+        qm::WindowAction action;
+        std::uint64_t current;
+        std::deque<std::uint64_t> back;
+        std::deque<std::uint64_t> forward;
+    };
+    using A = qm::WindowAction;
+    const Step steps[] = {
+        {A::goBackHistory, 7, {1, 3}, {9}},
+        {A::goBackHistory, 3, {1}, {9, 7}},
+        {A::goForwardHistory, 7, {1, 3}, {9}},
+        {A::goForwardHistory, 9, {1, 3, 7}, {}},
+        // Nothing left to go forward to.
+        {A::goForwardHistory, 9, {1, 3, 7}, {}},
+        {A::goBackHistory, 7, {1, 3}, {9}},
+    };
+    for (const Step& step : steps) {
+        controller->perform(step.action);
+        EXPECT_EQ(controller->currentPage(), step.current);
+        EXPECT_EQ(controller->imageFieldView()->currentPage(),
+                  static_cast<long long>(step.current) - 1);
+        EXPECT_EQ(controller->backHistory(), step.back);
+        EXPECT_EQ(controller->forwardHistory(), step.forward);
+    }
+    // A page change of its own after going back empties the forward history.
+    moveTo(*controller, 0);
+    EXPECT_EQ(controller->backHistory(), (std::deque<std::uint64_t>{1, 3, 7}));
+    EXPECT_TRUE(controller->forwardHistory().empty());
+}
+
+TEST_F(PDFWindowControllerTest, ThePageNumberFieldShowsTheShowingPage) {
+    const auto controller = open(qm::test::buildBlankPdf(12));
+    const QLineEdit* const field = controller->window().toolbar().pageNumberField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), QStringLiteral("1"));
+    moveTo(*controller, 10);
+    EXPECT_EQ(controller->showingPage(), 11u);
+    EXPECT_EQ(field->text(), QStringLiteral("11"));
+    controller->perform(qm::WindowAction::goToPreviousPage);
+    EXPECT_EQ(field->text(), QStringLiteral("10"));
+}
+
+TEST_F(PDFWindowControllerTest, MenusAndToolbarFollowThePageAndTheHistory) {
+    const auto controller = open(qm::test::buildBlankPdf(3));
+    controller->showWindow();
+    QApplication::setActiveWindow(&controller->window());
+    QCoreApplication::processEvents();
+    using A = qm::WindowAction;
+    const qm::DocumentMenus& menus = controller->menus();
+    QAction* const next = menus.action(A::goToNextPage);
+    QAction* const previous = menus.action(A::goToPreviousPage);
+    QAction* const back = menus.action(A::goBackHistory);
+    QAction* const zoomIn = menus.action(A::zoomIn);
+    const qm::SegmentedControl* const pages = controller->window().toolbar().previousAndNext();
+    const qm::SegmentedControl* const history = controller->window().toolbar().backAndForward();
+    ASSERT_TRUE(next && previous && back && zoomIn && pages && history);
+    QSignalSpy nextSpy(next, &QAction::triggered);
+    QSignalSpy previousSpy(previous, &QAction::triggered);
+    QSignalSpy backSpy(back, &QAction::triggered);
+
+    const auto press = [&](QKeyCombination keys) {
+        QTest::keyClick(&controller->window(), keys.key(), keys.keyboardModifiers());
+        QCoreApplication::processEvents();
+    };
+    const auto expectEnabled = [&](bool previousOn, bool nextOn, bool backOn) {
+        EXPECT_EQ(previous->isEnabled(), previousOn);
+        EXPECT_EQ(pages->isEnabledForSegment(0), previousOn);
+        EXPECT_EQ(next->isEnabled(), nextOn);
+        EXPECT_EQ(pages->isEnabledForSegment(1), nextOn);
+        EXPECT_EQ(back->isEnabled(), backOn);
+        EXPECT_EQ(history->isEnabledForSegment(0), backOn);
+        EXPECT_FALSE(history->isEnabledForSegment(1));
+    };
+
+    // First page, no history: the shortcuts of Previous and Back do nothing.
+    expectEnabled(false, true, false);
+    // A command the window does not carry out yet.
+    EXPECT_FALSE(zoomIn->isEnabled());
+    press(Qt::CTRL | Qt::Key_PageUp);
+    press(Qt::ALT | Qt::Key_Left);
+    EXPECT_EQ(previousSpy.count(), 0);
+    EXPECT_EQ(backSpy.count(), 0);
+    EXPECT_EQ(controller->currentPage(), 1u);
+
+    press(Qt::CTRL | Qt::Key_PageDown);
+    EXPECT_EQ(nextSpy.count(), 1);
+    EXPECT_EQ(controller->currentPage(), 2u);
+    expectEnabled(true, true, true);
+
+    press(Qt::CTRL | Qt::Key_PageDown);
+    EXPECT_EQ(controller->currentPage(), 3u);
+    expectEnabled(true, false, true);
+    press(Qt::CTRL | Qt::Key_PageDown);
+    EXPECT_EQ(nextSpy.count(), 2);
+    EXPECT_EQ(controller->currentPage(), 3u);
+
+    press(Qt::ALT | Qt::Key_Left);
+    EXPECT_EQ(backSpy.count(), 1);
+    EXPECT_EQ(controller->currentPage(), 2u);
+    EXPECT_TRUE(history->isEnabledForSegment(1));
+
+    // Performing a disabled command does nothing either: nothing is left to go forward to
+    // after one step forward.
+    controller->perform(A::goForwardHistory);
+    EXPECT_EQ(controller->currentPage(), 3u);
+    controller->perform(A::goToNextPage);
+    EXPECT_EQ(controller->currentPage(), 3u);
 }
 
 }  // namespace
