@@ -77,6 +77,13 @@ void PdfWindow::releaseContent() {
     const std::unique_ptr<QWidget> content(takeCentralWidget());
 }
 
+void PdfWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && onActivated_) {
+        onActivated_();
+    }
+}
+
 void PdfWindow::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
     if (event->isAccepted() && onClose_) {

@@ -43,14 +43,21 @@ class PdfWindow final : public QMainWindow {
     // that a fit made then sees the real page area.
     void layOutContent();
 
+    // Runs each time the window becomes the active window.
+    void setActivationHandler(std::function<void()> handler) {
+        onActivated_ = std::move(handler);
+    }
+
     // Removes and destroys the split view with everything in it.
     void releaseContent();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     std::function<void()> onClose_;
+    std::function<void()> onActivated_;
     // Outlives the page view it serves.
     std::unique_ptr<ImageFieldScrollHost> host_;
     QPointer<QSplitter> rootSplitView_;

@@ -10,6 +10,7 @@
 
 #include "application/preferences.h"
 #include "application/toolbar/toolbar_items.h"
+#include "application/window/context_menus.h"
 #include "application/window/menu_validation.h"
 #include "display/qm_pdf_document_wrapper.h"
 
@@ -137,6 +138,8 @@ void PDFWindowController::loadWindow() {
         });
     }
     validation_->bindWidget(toolbar.searchField(), A::showSearchDialog);
+    _contextMenu = qm::makePageContextMenu(menus_, window_.get());
+    qm::attachContextMenu(*window_->imageFieldView(), *_contextMenu);
     // Shows the current page; typing a page to go to comes with the page-jump command.
     toolbar.pageNumberField()->setReadOnly(true);
     validation_->update();
@@ -288,6 +291,17 @@ void PDFWindowController::handleMoveOnePageSegment(int segment) {
     }
 }
 
+PDFElementSelection& PDFWindowController::elementSelection() {
+    if (!m_selection) {
+        m_selection = std::make_unique<PDFElementSelection>();
+    }
+    return *m_selection;
+}
+
+void PDFWindowController::windowDidBecomeMain() {
+    setWindowNeedsUpdate();
+}
+
 void PDFWindowController::setShowingPage(std::uint64_t page) {
     _showingPage = page;
     if (window_) {
@@ -309,6 +323,7 @@ void PDFWindowController::windowDidLoad() {
                                               }));
     QObject::connect(window_->scrollView(), &qm::MagnifyingScrollView::liveMagnifyEnded,
                      window_.get(), [this] { imageFieldViewDidEndLiveMagnify(); });
+    window_->setActivationHandler([this] { windowDidBecomeMain(); });
     // What the zoom segments and the drag mode depend on.
     QObject::connect(window_->scrollView(), &qm::MagnifyingScrollView::magnificationChanged,
                      window_.get(), [this] { setWindowNeedsUpdate(); });

@@ -5,6 +5,9 @@
 // window's background work before the views go.
 #pragma once
 
+#include <QMenu>
+#include <QPointer>
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -13,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "analysis/pdf_element_selection.h"
 #include "analysis/pdf_parse_document.h"
 #include "analysis/pdf_parse_document_generator.h"
 #include "application/destination_builder.h"
@@ -72,6 +76,12 @@ class PDFWindowController final : public ImageFieldViewDelegate,
     // Stops rendering (and waits), then the analysis (and waits), then releases the views.
     void windowWillClose();
 
+    // The selected elements (the current search hit), made on first use.
+    PDFElementSelection& elementSelection();
+
+    // Another window was main before: revalidates the window's commands.
+    void windowDidBecomeMain();
+
     // Waits until the analysis has finished; null before setPDFDataProvider.
     std::shared_ptr<PDFParseDocument> pdfParseDocument();
     PDFParsePageRef pdfParsePage(std::uint64_t number) const;
@@ -99,6 +109,8 @@ class PDFWindowController final : public ImageFieldViewDelegate,
     void setWindowNeedsUpdate();
     qm::WindowValidation* validation() const { return validation_.get(); }
     const qm::DocumentMenus& menus() const { return menus_; }
+    // The page view's context menu; null before the window is loaded.
+    QMenu* contextMenu() const { return _contextMenu; }
 
     void goToNextPage();
     void goToPreviousPage();
@@ -189,6 +201,8 @@ class PDFWindowController final : public ImageFieldViewDelegate,
 
     std::map<qm::WindowAction, std::function<void()>> commands_;
     qm::DocumentMenus menus_;
+    QPointer<QMenu> _contextMenu;
+    std::unique_ptr<PDFElementSelection> m_selection;
     std::unique_ptr<qm::WindowValidation> validation_;
 
     std::vector<qm::ObserverToken> observers_;

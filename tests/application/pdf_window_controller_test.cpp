@@ -481,4 +481,56 @@ TEST_F(PDFWindowControllerTest, MenusAndToolbarFollowThePageAndTheHistory) {
     EXPECT_EQ(controller->currentPage(), 3u);
 }
 
+TEST_F(PDFWindowControllerTest, ThePageViewsContextMenuSharesTheWindowsItems) {
+    const auto controller = open(qm::test::buildBlankPdf(2));
+    const QMenu* const menu = controller->contextMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(controller->imageFieldView()->contextMenuPolicy(), Qt::CustomContextMenu);
+    using A = qm::WindowAction;
+    const QList<QAction*> items = menu->actions();
+    for (const A action : {A::copy, A::zoomIn, A::zoomOut, A::zoomToActualSize, A::zoomToFit,
+                           A::singlePageLayout, A::doublePageContinuousLayout,
+                           A::rotateSelectedPagesToLeft, A::rotateSelectedPagesToRight,
+                           A::showPageJumpSheet}) {
+        SCOPED_TRACE(qm::windowActionName(action));
+        // The same item as in the menu bar, so it is enabled and checked alike.
+        EXPECT_TRUE(items.contains(controller->menus().action(action)));
+    }
+    EXPECT_FALSE(items.contains(controller->menus().action(A::goBackHistory)));
+}
+
+TEST_F(PDFWindowControllerTest, APinchSetsTheTargetAndRevalidates) {
+    const auto controller = open(qm::test::buildBlankPdf(2));
+    qm::MagnifyingScrollView* const scroll = controller->scrollView();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(controller->validation()->needsUpdate());
+    scroll->setMagnification(2.5);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(controller->validation()->needsUpdate());
+    EXPECT_NE(controller->targetMagnification(), 2.5);
+
+    emit scroll->liveMagnifyEnded();
+    EXPECT_EQ(controller->targetMagnification(), 2.5);
+    EXPECT_TRUE(controller->validation()->needsUpdate());
+}
+
+TEST_F(PDFWindowControllerTest, BecomingMainRevalidates) {
+    const auto controller = open(qm::test::buildBlankPdf(2));
+    const auto other = open(qm::test::buildBlankPdf(2));
+    controller->showWindow();
+    other->showWindow();
+    QApplication::setActiveWindow(&other->window());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(controller->validation()->needsUpdate());
+    QApplication::setActiveWindow(&controller->window());
+    EXPECT_TRUE(controller->validation()->needsUpdate());
+}
+
+TEST_F(PDFWindowControllerTest, TheElementSelectionIsMadeOnce) {
+    const auto controller = open(qm::test::buildBlankPdf(1));
+    PDFElementSelection& first = controller->elementSelection();
+    EXPECT_FALSE(first.isSelected());
+    EXPECT_EQ(&controller->elementSelection(), &first);
+}
+
 }  // namespace
