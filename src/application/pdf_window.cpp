@@ -38,9 +38,7 @@ PdfWindow::PdfWindow(std::function<void()> onClose, std::shared_ptr<MainThreadEx
     resize(900, 700);
     toolbar_ = std::make_unique<DocumentToolbar>(*this);
 
-    auto splitView = std::make_unique<QSplitter>(Qt::Horizontal);
-    splitView->setObjectName(QStringLiteral("rootSplitView"));
-    splitView->setChildrenCollapsible(false);
+    auto splitView = std::make_unique<RootSplitView>();
     rootSplitView_ = splitView.get();
 
     auto scrollView = std::make_unique<MagnifyingScrollView>();
@@ -57,8 +55,7 @@ PdfWindow::PdfWindow(std::function<void()> onClose, std::shared_ptr<MainThreadEx
         *host_);
     interaction_ = std::make_unique<ImageFieldInteraction>(*imageFieldView_, *scrollView_);
 
-    splitView->addWidget(scrollView.release());  // owned by the split view
-    splitView->setStretchFactor(0, 1);
+    splitView->setPagePane(scrollView.release());  // owned by the split view
     setCentralWidget(splitView.release());  // owned by the window
 }
 

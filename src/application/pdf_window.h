@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "application/toolbar/document_toolbar.h"
+#include "application/window/root_split_view.h"
 #include "display/image_field_interaction.h"
 #include "display/image_field_scroll_host.h"
 #include "display/image_field_view.h"
@@ -32,7 +33,7 @@ class PdfWindow final : public QMainWindow {
     ~PdfWindow() override;
 
     // Null once the content has been released.
-    QSplitter* rootSplitView() const { return rootSplitView_; }
+    RootSplitView* rootSplitView() const { return rootSplitView_; }
     MagnifyingScrollView* scrollView() const { return scrollView_; }
     ImageFieldView* imageFieldView() const { return imageFieldView_; }
     ImageFieldInteraction* interaction() const { return interaction_.get(); }
@@ -60,7 +61,7 @@ class PdfWindow final : public QMainWindow {
     std::function<void()> onActivated_;
     // Outlives the page view it serves.
     std::unique_ptr<ImageFieldScrollHost> host_;
-    QPointer<QSplitter> rootSplitView_;
+    QPointer<RootSplitView> rootSplitView_;
     QPointer<MagnifyingScrollView> scrollView_;
     QPointer<ImageFieldView> imageFieldView_;
     std::unique_ptr<ImageFieldInteraction> interaction_;

@@ -517,6 +517,6 @@ qm::MagnifyingScrollView* PDFWindowController::scrollView() const {
     return window_ ? window_->scrollView() : nullptr;
 }
 
-QSplitter* PDFWindowController::rootSplitView() const {
+qm::RootSplitView* PDFWindowController::rootSplitView() const {
     return window_ ? window_->rootSplitView() : nullptr;
 }

@@ -151,7 +151,7 @@ class PDFWindowController final : public ImageFieldViewDelegate,
     ImageFieldView* imageFieldView() const;
     ImageFieldInteraction* interaction() const;
     qm::MagnifyingScrollView* scrollView() const;
-    QSplitter* rootSplitView() const;
+    qm::RootSplitView* rootSplitView() const;
 
     const std::shared_ptr<QMPDFDocumentWrapper>& documentWrapper() const {
         return _documentWrapper;
