@@ -6,7 +6,7 @@ QM_BUILD_PACKAGES=(
   libqpdf-dev libgnutls28-dev
   libmupdf-dev libmujs-dev libgumbo-dev libjbig2dec0-dev libopenjp2-7-dev libjpeg62-turbo-dev
   libharfbuzz-dev libfreetype-dev libbrotli-dev libpng-dev zlib1g-dev
-  qt6-base-dev libgl-dev
+  qt6-base-dev qt6-svg-dev libgl-dev
   libicu-dev liblcms2-dev
   libfontconfig-dev fonts-noto-cjk
 )

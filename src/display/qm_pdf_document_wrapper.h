@@ -41,6 +41,7 @@ class QMPDFDocumentWrapper {
 
     void addOperation(std::shared_ptr<qm::Operation> operation);
     void setQueueSuspended(bool suspended);
+    bool isQueueSuspended() const { return drawingQueue_.isSuspended(); }
     // Cancels every operation, then waits until all have finished.
     void stopAllOperations();
     // Operations with a living owner get priority 4 when `owners` holds it and -4 otherwise;

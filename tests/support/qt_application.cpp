@@ -5,6 +5,13 @@
 #include <cstdlib>
 #include <memory>
 
+// Qt's font database has fontconfig load its configuration the first time text is drawn, and
+// fontconfig loses a few bytes while parsing it. The leak checker leaves what fontconfig itself
+// allocates to fontconfig; test programs that draw text have this file linked in.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {  // NOLINT
+    return "leak:libfontconfig.so\n";
+}
+
 namespace qm::test {
 
 QApplication& ensureApplication() {
