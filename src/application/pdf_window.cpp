@@ -56,6 +56,10 @@ PdfWindow::PdfWindow(std::function<void()> onClose, std::shared_ptr<MainThreadEx
     interaction_ = std::make_unique<ImageFieldInteraction>(*imageFieldView_, *scrollView_);
 
     splitView->setPagePane(scrollView.release());  // owned by the split view
+    auto sideContainer = std::make_unique<SideContainerView>(nullptr, center);
+    sideContainer->setObjectName(QStringLiteral("sideContainerView"));
+    sideContainerView_ = sideContainer.get();
+    splitView->setSideBar(sideContainer.release());  // owned by the split view
     setCentralWidget(splitView.release());  // owned by the window
 }
 

@@ -1,6 +1,6 @@
 // The document window ("PDFWindow"): the toolbar, and a root split view whose first pane is a
-// magnifying scroll view around the page view, with the page view's interaction beside it.
-// Reports when the user closes it.
+// magnifying scroll view around the page view, with the page view's interaction beside it, and
+// whose second pane is the side bar. Reports when the user closes it.
 #pragma once
 
 #include <QMainWindow>
@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "application/sidebar/side_container_view.h"
 #include "application/toolbar/document_toolbar.h"
 #include "application/window/root_split_view.h"
 #include "display/image_field_interaction.h"
@@ -36,6 +37,7 @@ class PdfWindow final : public QMainWindow {
     RootSplitView* rootSplitView() const { return rootSplitView_; }
     MagnifyingScrollView* scrollView() const { return scrollView_; }
     ImageFieldView* imageFieldView() const { return imageFieldView_; }
+    SideContainerView* sideContainerView() const { return sideContainerView_; }
     ImageFieldInteraction* interaction() const { return interaction_.get(); }
     DocumentToolbar& toolbar() { return *toolbar_; }
     const DocumentToolbar& toolbar() const { return *toolbar_; }
@@ -64,6 +66,7 @@ class PdfWindow final : public QMainWindow {
     QPointer<RootSplitView> rootSplitView_;
     QPointer<MagnifyingScrollView> scrollView_;
     QPointer<ImageFieldView> imageFieldView_;
+    QPointer<SideContainerView> sideContainerView_;
     std::unique_ptr<ImageFieldInteraction> interaction_;
     std::unique_ptr<DocumentToolbar> toolbar_;
 };

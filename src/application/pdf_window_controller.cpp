@@ -1,6 +1,8 @@
 #include "application/pdf_window_controller.h"
 
 #include <QFile>
+#include <QScrollArea>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QSplitter>
@@ -70,8 +72,16 @@ void PDFWindowController::loadWindow() {
         },
         environment_.executor, environment_.center);
     window_->imageFieldView()->setDelegate(delegateHandle_);
-    // The outline panel; the side bar that shows it comes later.
     _tableOfContentViewController = std::make_unique<TableOfContentsViewController>(center());
+    _thumbnailsViewController =
+        std::make_unique<ThumbnailsViewController>(center(), environment_.executor);
+    SideContainerView* const side = window_->sideContainerView();
+    side->setTOCView(_tableOfContentViewController->outlineView());
+    side->setThumbnailView(_thumbnailsViewController->view());
+    sideBarCommands_ = std::make_unique<qm::SideBarCommands>(
+        window_->rootSplitView(), side, _thumbnailsViewController.get(),
+        window_->toolbar().sidebarButton());
+    window_->rootSplitView()->setSubviewsResizedHandler([this] { splitViewDidResizeSubviews(); });
 
     installCommands();
     menus_ = qm::installDocumentMenus(*window_->menuBar(),
@@ -140,6 +150,10 @@ void PDFWindowController::loadWindow() {
     validation_->bindWidget(toolbar.searchField(), A::showSearchDialog);
     _contextMenu = qm::makePageContextMenu(menus_, window_.get());
     qm::attachContextMenu(*window_->imageFieldView(), *_contextMenu);
+    _thumbnailContextMenu = qm::makeThumbnailContextMenu(menus_, window_.get());
+    if (QWidget* const strip = _thumbnailsViewController->thumbnailView()) {
+        qm::attachContextMenu(*strip, *_thumbnailContextMenu);
+    }
     // Shows the current page; typing a page to go to comes with the page-jump command.
     toolbar.pageNumberField()->setReadOnly(true);
     validation_->update();
@@ -151,6 +165,9 @@ void PDFWindowController::installCommands() {
     commands_[A::goToPreviousPage] = [this] { goToPreviousPage(); };
     commands_[A::goBackHistory] = [this] { goBackHistory(); };
     commands_[A::goForwardHistory] = [this] { goForwardHistory(); };
+    commands_[A::showHideSideBar] = [this] { showHideSideBar(); };
+    commands_[A::showTableofContents] = [this] { showTableofContents(); };
+    commands_[A::showThumbnail] = [this] { showThumbnail(); };
 }
 
 void PDFWindowController::setCommand(qm::WindowAction action, std::function<void()> command) {
@@ -195,6 +212,12 @@ qm::WindowState PDFWindowController::windowState() const {
     if (const ImageFieldInteraction* const zoom = interaction()) {
         state.dragMode = zoom->dragMode();
         state.canDragMove = zoom->canDragMove();
+    }
+    if (const qm::RootSplitView* const split = rootSplitView()) {
+        state.sideBarHidden = split->isSideBarHidden();
+    }
+    if (const SideContainerView* const side = sideContainerView()) {
+        state.thumbnailMode = side->isThumbnailMode();
     }
     return state;
 }
@@ -316,11 +339,29 @@ void PDFWindowController::windowDidLoad() {
     observers_.push_back(
         center().addObserver(kImageFieldViewCurrentPageDidChange, window_->imageFieldView(),
                              [this](const qm::Notification&) { currentPageDidChange(); }));
+    observers_.push_back(center().addObserver("ThumbnailsViewSelectionDidChange",
+                                              _thumbnailsViewController.get(),
+                                              [this](const qm::Notification& notification) {
+                                                  thumbnailViewItemDidSelect(notification);
+                                              }));
     observers_.push_back(center().addObserver("TableOfContentsViewItemDidSelect",
                                               _tableOfContentViewController.get(),
                                               [this](const qm::Notification& notification) {
                                                   tableOfContentsViewDidSelect(notification);
                                               }));
+    SideContainerView* const side = window_->sideContainerView();
+    observers_.push_back(center().addObserver("SideContainerHandleWillStartResize", side,
+                                              [this](const qm::Notification&) {
+                                                  sideHandleWillStartResize();
+                                              }));
+    observers_.push_back(center().addObserver("SideContainerHandleDidResize", side,
+                                              [this](const qm::Notification& notification) {
+                                                  sideHandleDidResize(notification);
+                                              }));
+    tocDidShowObserver_ = center().addObserver("SideContainerTOCViewDidShow", side,
+                                               [this](const qm::Notification&) {
+                                                   TOCViewDidShow();
+                                               });
     QObject::connect(window_->scrollView(), &qm::MagnifyingScrollView::liveMagnifyEnded,
                      window_.get(), [this] { imageFieldViewDidEndLiveMagnify(); });
     window_->setActivationHandler([this] { windowDidBecomeMain(); });
@@ -359,6 +400,8 @@ void PDFWindowController::setPDFDataProvider(std::shared_ptr<const qm::DataProvi
     reloadGap();
     _currentPage = 1;
     setShowingPage(1);
+    _thumbnailsViewController->setDocumentWrapper(_documentWrapper);
+    _thumbnailsViewController->reload();
 
     m_destination_builder.reset();
     qm::PdfDocument* const document = _documentWrapper->document();
@@ -479,7 +522,7 @@ void PDFWindowController::currentPageDidChange() {
     }
     _currentPage = page;
     setShowingPage(page);
-    // The thumbnail strip, once the window has one, scrolls to the page here.
+    _thumbnailsViewController->scrollToPage(static_cast<long long>(page));
     _tableOfContentViewController->moveToPage(static_cast<long long>(page),
                                               static_cast<long long>(view->secondPDFPage()));
     setWindowNeedsUpdate();
@@ -496,6 +539,60 @@ void PDFWindowController::tableOfContentsViewDidSelect(const qm::Notification& n
         // The outline speaks 1-based pages; a row without a page gives -1, which shows nothing.
         zoom->showPage(*page - 1);
     }
+}
+
+void PDFWindowController::thumbnailViewItemDidSelect(const qm::Notification& notification) {
+    const auto entry = notification.userInfo.find("index");
+    if (entry == notification.userInfo.end()) {
+        return;
+    }
+    const long long* index = std::any_cast<long long>(&entry->second);
+    ImageFieldInteraction* const zoom = interaction();
+    if (index && zoom) {
+        zoom->showPage(*index);
+    }
+    setWindowNeedsUpdate();
+}
+
+void PDFWindowController::sideHandleWillStartResize() {
+    if (qm::RootSplitView* const split = rootSplitView()) {
+        split->beginHandleDrag();
+    }
+}
+
+void PDFWindowController::sideHandleDidResize(const qm::Notification& notification) {
+    const auto entry = notification.userInfo.find("delta");
+    qm::RootSplitView* const split = rootSplitView();
+    if (entry == notification.userInfo.end() || !split) {
+        return;
+    }
+    if (const double* delta = std::any_cast<double>(&entry->second)) {
+        split->dragHandleBy(*delta);
+    }
+}
+
+void PDFWindowController::TOCViewDidShow() {
+    _tableOfContentViewController->openRoot();
+    // The root row opens the first time the outline shows, and only then.
+    tocDidShowObserver_.reset();
+}
+
+void PDFWindowController::splitViewDidResizeSubviews() {
+    if (_thumbnailsViewController) {
+        _thumbnailsViewController->updateLayout();
+    }
+}
+
+void PDFWindowController::showHideSideBar() {
+    sideBarCommands_->showHideSideBar();
+}
+
+void PDFWindowController::showTableofContents() {
+    sideBarCommands_->showTableofContents();
+}
+
+void PDFWindowController::showThumbnail() {
+    sideBarCommands_->showThumbnail();
 }
 
 void PDFWindowController::imageFieldViewDidEndLiveMagnify() {
@@ -515,6 +612,10 @@ ImageFieldInteraction* PDFWindowController::interaction() const {
 
 qm::MagnifyingScrollView* PDFWindowController::scrollView() const {
     return window_ ? window_->scrollView() : nullptr;
+}
+
+SideContainerView* PDFWindowController::sideContainerView() const {
+    return window_ ? window_->sideContainerView() : nullptr;
 }
 
 qm::RootSplitView* PDFWindowController::rootSplitView() const {

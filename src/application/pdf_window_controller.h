@@ -24,9 +24,11 @@
 #include "application/pdf_window.h"
 #include "application/table_of_contents_item.h"
 #include "application/table_of_contents_view_controller.h"
+#include "application/thumbnails/thumbnails_view_controller.h"
 #include "application/toolbar/toolbar_item_validation.h"
 #include "application/window/document_menus.h"
 #include "application/window/menu_validation.h"
+#include "application/window/side_bar_commands.h"
 #include "application/window/window_action.h"
 #include "application/window/window_state.h"
 #include "application/window/window_validation.h"
@@ -111,6 +113,12 @@ class PDFWindowController final : public ImageFieldViewDelegate,
     const qm::DocumentMenus& menus() const { return menus_; }
     // The page view's context menu; null before the window is loaded.
     QMenu* contextMenu() const { return _contextMenu; }
+    QMenu* thumbnailContextMenu() const { return _thumbnailContextMenu; }
+
+    // Side bar.
+    void showHideSideBar();
+    void showTableofContents();
+    void showThumbnail();
 
     void goToNextPage();
     void goToPreviousPage();
@@ -152,6 +160,7 @@ class PDFWindowController final : public ImageFieldViewDelegate,
     ImageFieldInteraction* interaction() const;
     qm::MagnifyingScrollView* scrollView() const;
     qm::RootSplitView* rootSplitView() const;
+    SideContainerView* sideContainerView() const;
 
     const std::shared_ptr<QMPDFDocumentWrapper>& documentWrapper() const {
         return _documentWrapper;
@@ -163,6 +172,9 @@ class PDFWindowController final : public ImageFieldViewDelegate,
     TableOfContentsViewController* tableOfContentViewController() const {
         return _tableOfContentViewController.get();
     }
+    ThumbnailsViewController* thumbnailsViewController() const {
+        return _thumbnailsViewController.get();
+    }
     const PDFParseDocumentGenerator* pdfParseDocumentGenerator() const {
         return _pdfParseDocumentGenerator.get();
     }
@@ -172,6 +184,11 @@ class PDFWindowController final : public ImageFieldViewDelegate,
     void windowDidLoad();
     void currentPageDidChange();
     void tableOfContentsViewDidSelect(const qm::Notification& notification);
+    void thumbnailViewItemDidSelect(const qm::Notification& notification);
+    void sideHandleWillStartResize();
+    void sideHandleDidResize(const qm::Notification& notification);
+    void TOCViewDidShow();
+    void splitViewDidResizeSubviews();
     void imageFieldViewDidEndLiveMagnify();
     void applyInitialZoom();
     void installCommands();
@@ -192,6 +209,8 @@ class PDFWindowController final : public ImageFieldViewDelegate,
     std::unique_ptr<pdf::destination_builder> m_destination_builder;
     std::shared_ptr<TableOfContentsItem> outlineRoot_;
     std::unique_ptr<TableOfContentsViewController> _tableOfContentViewController;
+    std::unique_ptr<ThumbnailsViewController> _thumbnailsViewController;
+    std::unique_ptr<qm::SideBarCommands> sideBarCommands_;
     std::deque<std::uint64_t> m_back_history;
     std::deque<std::uint64_t> m_forward_history;
     bool _shouldTouchHistory = true;
@@ -202,8 +221,11 @@ class PDFWindowController final : public ImageFieldViewDelegate,
     std::map<qm::WindowAction, std::function<void()>> commands_;
     qm::DocumentMenus menus_;
     QPointer<QMenu> _contextMenu;
+    QPointer<QMenu> _thumbnailContextMenu;
     std::unique_ptr<PDFElementSelection> m_selection;
     std::unique_ptr<qm::WindowValidation> validation_;
 
     std::vector<qm::ObserverToken> observers_;
+    // Dropped after the outline was first shown.
+    qm::ObserverToken tocDidShowObserver_;
 };

@@ -140,8 +140,9 @@ TEST_F(PDFWindowControllerTest, InitialZoomFollowsFitWindowThenThePreference) {
         const qm::MagnifyingScrollView* const scroll = controller->scrollView();
         const ImageFieldInteraction* const interaction = controller->interaction();
         // The window is laid out before it is shown, so a fit sees the real viewport: the
-        // window less its menu bar and toolbar.
-        ASSERT_GT(scroll->clipFrameSize().width, controller->window().width() - 40);
+        // window less its side bar, menu bar and toolbar.
+        ASSERT_GT(scroll->clipFrameSize().width,
+                  controller->window().width() - controller->sideContainerView()->width() - 40);
         ASSERT_GT(scroll->clipFrameSize().height, controller->window().height() - 120);
         if (c.expectFit) {
             const double fit = interaction->calculateScrollViewMagnificationToFit();

@@ -3,6 +3,10 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
+#include <string_view>
+
+#include "application/images/image_loader.h"
+
 namespace qm {
 
 SegmentedControl::SegmentedControl(int segmentCount, QWidget* parent) : QWidget(parent) {
@@ -87,7 +91,13 @@ void SegmentedControl::click(int segment) {
 
 void SegmentedControl::applyImage(Segment& segment) {
     segment.button->setText(segment.label);
-    segment.button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const QByteArray name = segment.imageName.toLatin1();
+    const QIcon icon = segment.imageName.isEmpty()
+                           ? QIcon()
+                           : ImageLoader::shared().icon(std::string_view(name.data(), name.size()));
+    segment.button->setIcon(icon);
+    segment.button->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly
+                                                     : Qt::ToolButtonIconOnly);
 }
 
 }  // namespace qm
