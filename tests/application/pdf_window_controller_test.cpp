@@ -255,6 +255,12 @@ TEST_F(PDFWindowControllerTest, ClosingStopsRenderingAndAnalysisBeforeTheViewsGo
         ASSERT_NE(parse, nullptr);
         ASSERT_FALSE(parse->isFinished());
 
+        // The thumbnail strip has asked for its visible cells too.
+        ThumbnailsView* const strip = controller->thumbnailsViewController()->thumbnailView();
+        ASSERT_NE(strip, nullptr);
+        ASSERT_TRUE(strip->itemAt(0)->touch());
+        const QPointer<QWidget> stripAlive(strip);
+
         std::optional<bool> renderingStopped;
         std::optional<bool> analysisStopped;
         QObject::connect(view, &QObject::destroyed, [&] {
@@ -269,6 +275,7 @@ TEST_F(PDFWindowControllerTest, ClosingStopsRenderingAndAnalysisBeforeTheViewsGo
         EXPECT_TRUE(closed);
         EXPECT_EQ(controller->imageFieldView(), nullptr);
         EXPECT_EQ(controller->scrollView(), nullptr);
+        EXPECT_EQ(stripAlive, nullptr);
 
         // Nothing reaches the main thread afterwards, and what arrived before lands nowhere.
         const std::size_t pending = executor_->pendingCount();
