@@ -416,6 +416,11 @@ void PDFWindowController::setPDFDataProvider(std::shared_ptr<const qm::DataProvi
     _tableOfContentViewController->setItems({outlineRoot_});
 
     applyInitialZoom();
+    // The first pages are asked for now rather than at the window's first paint, which comes
+    // after the whole window has been drawn once; an animated zoom asks when it ends.
+    if (!scroll->isAnimatingMagnification()) {
+        view->updateLayer();
+    }
 
     if (_pdfParseDocumentGenerator) {
         _pdfParseDocumentGenerator->stopParse();
