@@ -84,14 +84,11 @@ void PDFWindowController::loadWindow() {
     window_->rootSplitView()->setSubviewsResizedHandler([this] { splitViewDidResizeSubviews(); });
 
     installCommands();
-    menus_ = qm::installDocumentMenus(*window_->menuBar(),
-                                      [this](qm::WindowAction action) { perform(action); });
     validation_ = std::make_unique<qm::WindowValidation>(
         window_.get(),
         qm::WindowValidation::Source{
             [this] { return windowState(); },
             [this](qm::WindowAction action) { return hasCommand(action); }});
-    validation_->addMenus(menus_);
 
     using A = qm::WindowAction;
     qm::DocumentToolbar& toolbar = window_->toolbar();
@@ -148,14 +145,28 @@ void PDFWindowController::loadWindow() {
         });
     }
     validation_->bindWidget(toolbar.searchField(), A::showSearchDialog);
+    // Shows the current page; typing a page to go to comes with the page-jump command.
+    toolbar.pageNumberField()->setReadOnly(true);
+    validation_->update();
+}
+
+void PDFWindowController::installWindowMenus() {
+    window();
+    if (menusInstalled_) {
+        return;
+    }
+    menusInstalled_ = true;
+    menus_ = qm::installDocumentMenus(*window_->menuBar(),
+                                      [this](qm::WindowAction action) { perform(action); });
+    validation_->addMenus(menus_);
     _contextMenu = qm::makePageContextMenu(menus_, window_.get());
-    qm::attachContextMenu(*window_->imageFieldView(), *_contextMenu);
+    if (ImageFieldView* const view = window_->imageFieldView()) {
+        qm::attachContextMenu(*view, *_contextMenu);
+    }
     _thumbnailContextMenu = qm::makeThumbnailContextMenu(menus_, window_.get());
     if (QWidget* const strip = _thumbnailsViewController->thumbnailView()) {
         qm::attachContextMenu(*strip, *_thumbnailContextMenu);
     }
-    // Shows the current page; typing a page to go to comes with the page-jump command.
-    toolbar.pageNumberField()->setReadOnly(true);
     validation_->update();
 }
 
@@ -378,7 +389,7 @@ void PDFWindowController::setOriginalFile(OriginalFile file) {
 }
 
 void PDFWindowController::setPDFDataProvider(std::shared_ptr<const qm::DataProvider> provider) {
-    window();
+    installWindowMenus();
     ImageFieldView* const view = imageFieldView();
     qm::MagnifyingScrollView* const scroll = scrollView();
     if (!view || !scroll || !provider) {

@@ -70,6 +70,10 @@ class PDFWindowController final : public ImageFieldViewDelegate,
     void setOriginalFile(OriginalFile file);
     const std::optional<OriginalFile>& originalFile() const { return _originalFile; }
 
+    // Adds the window's own menus to its menu bar, beside the application's menus when those
+    // are there already; once. Done at the latest by setPDFDataProvider.
+    void installWindowMenus();
+
     // Builds the window's per-document objects; the document sends it once per window.
     void setPDFDataProvider(std::shared_ptr<const qm::DataProvider> provider);
     // The provider the window reads through; null before setPDFDataProvider.
@@ -220,6 +224,7 @@ class PDFWindowController final : public ImageFieldViewDelegate,
 
     std::map<qm::WindowAction, std::function<void()>> commands_;
     qm::DocumentMenus menus_;
+    bool menusInstalled_ = false;
     QPointer<QMenu> _contextMenu;
     QPointer<QMenu> _thumbnailContextMenu;
     std::unique_ptr<PDFElementSelection> m_selection;

@@ -5,6 +5,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <string_view>
+#include <vector>
+
 #include "application/strings_table.h"
 
 namespace qm {
@@ -91,22 +94,44 @@ QAction* DocumentMenus::action(WindowAction which) const {
     return it == actions.end() ? nullptr : it->second;
 }
 
+namespace {
+
+// The menu bar's menu whose item is named `name`, if any.
+QMenu* menuNamed(const QMenuBar& menuBar, const QString& name) {
+    for (QAction* const item : menuBar.actions()) {
+        if (item->objectName() == name && item->menu()) {
+            return item->menu();
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 DocumentMenus installDocumentMenus(QMenuBar& menuBar,
                                    const std::function<void(WindowAction)>& perform) {
     DocumentMenus installed;
-    const QList<QAction*> existing = menuBar.actions();
-    QAction* const before = existing.isEmpty() ? nullptr : existing.back();
+    QMenu* const help = menuNamed(menuBar, QStringLiteral("menuHelp"));
+    QMenu* const applicationEdit = menuNamed(menuBar, QStringLiteral("menuEdit"));
     for (const Menu& description : menus()) {
-        auto* const menu = new QMenu(localizedString(QString::fromLatin1(description.titleKey)),
-                                     &menuBar);
-        menu->setObjectName(QString::fromLatin1(description.objectName));
-        menuBar.insertMenu(before, menu);
+        const bool intoEdit = applicationEdit && std::string_view(description.objectName) == "editMenu";
+        QMenu* menu = applicationEdit;
+        // The window's Edit commands go above the application's own.
+        QAction* const editBefore =
+            intoEdit && !applicationEdit->actions().isEmpty() ? applicationEdit->actions().front()
+                                                              : nullptr;
+        if (!intoEdit) {
+            menu = new QMenu(localizedString(QString::fromLatin1(description.titleKey)), &menuBar);
+            menu->setObjectName(QString::fromLatin1(description.objectName));
+            menuBar.insertMenu(help ? help->menuAction() : nullptr, menu);
+        }
         for (const Item& item : description.items) {
             if (item.separatorBefore) {
-                menu->addSeparator();
+                menu->insertSeparator(editBefore);
             }
-            QAction* const action =
-                menu->addAction(localizedString(QString::fromLatin1(item.textKey)));
+            auto* const action =
+                new QAction(localizedString(QString::fromLatin1(item.textKey)), menu);
+            menu->insertAction(editBefore, action);
             const std::string_view name = windowActionName(item.action);
             action->setObjectName(QString::fromLatin1(name.data(), static_cast<int>(name.size())));
             action->setShortcut(item.shortcut);
@@ -114,7 +139,11 @@ DocumentMenus installDocumentMenus(QMenuBar& menuBar,
             // Disabled until the window's first validation pass.
             action->setEnabled(false);
             QObject::connect(action, &QAction::triggered, menu,
-                             [perform, which = item.action] { perform(which); });
+                             [perform, which = item.action] {
+                                 if (perform) {
+                                     perform(which);
+                                 }
+                             });
             installed.actions.emplace(item.action, action);
         }
     }

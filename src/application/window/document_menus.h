@@ -21,8 +21,10 @@ struct DocumentMenus {
     QAction* action(WindowAction which) const;
 };
 
-// Adds the menus to `menuBar`, before its last menu (Help) when it has menus already; each item
-// sends `perform` with its command.
+// Adds the menus to `menuBar`: View, Go and Window before the application's Help menu (item
+// named "menuHelp") or at the end, the Edit commands at the top of the application's Edit menu
+// (item named "menuEdit") or in an Edit menu of their own. Each item sends `perform` with its
+// command.
 DocumentMenus installDocumentMenus(QMenuBar& menuBar,
                                    const std::function<void(WindowAction)>& perform);
 

@@ -106,7 +106,12 @@ TEST_F(WindowValidationTest, ItemsFollowTheStateAndTheCommandsTheWindowHas) {
 TEST_F(WindowValidationTest, MenusCarryTheirCommandsAndShortcuts) {
     QMainWindow window;
     window.menuBar()->addMenu(QStringLiteral("File"));
+    QMenu* const edit = window.menuBar()->addMenu(QStringLiteral("Edit"));
+    edit->menuAction()->setObjectName(QStringLiteral("menuEdit"));
+    QAction* const section = edit->addSeparator();
+    QAction* const preferences = edit->addAction(QStringLiteral("Preferences…"));
     QMenu* const help = window.menuBar()->addMenu(QStringLiteral("Help"));
+    help->menuAction()->setObjectName(QStringLiteral("menuHelp"));
     std::vector<WindowAction> performed;
     const qm::DocumentMenus menus = qm::installDocumentMenus(
         *window.menuBar(), [&](WindowAction action) { performed.push_back(action); });
@@ -117,10 +122,21 @@ TEST_F(WindowValidationTest, MenusCarryTheirCommandsAndShortcuts) {
         ASSERT_NE(item, nullptr) << qm::windowActionName(action);
         EXPECT_EQ(item->objectName().toStdString(), qm::windowActionName(action));
     }
-    // The window's menus sit between File and Help.
+    // View, Go and Window sit between the application's Edit and Help menus.
     const QList<QAction*> bar = window.menuBar()->actions();
     ASSERT_EQ(bar.size(), 6);
-    EXPECT_EQ(bar.back(), help->menuAction());
+    EXPECT_EQ(bar[1], edit->menuAction());
+    EXPECT_EQ(bar[2]->menu()->objectName(), "viewMenu");
+    EXPECT_EQ(bar[3]->menu()->objectName(), "goMenu");
+    EXPECT_EQ(bar[4]->menu()->objectName(), "windowMenu");
+    EXPECT_EQ(bar[5], help->menuAction());
+    // The window's Edit commands come first in the application's Edit menu.
+    const QList<QAction*> editItems = edit->actions();
+    ASSERT_GE(editItems.size(), 4);
+    EXPECT_EQ(editItems.front(), menus.action(WindowAction::copy));
+    EXPECT_LT(editItems.indexOf(menus.action(WindowAction::goSearchBack)),
+              editItems.indexOf(section));
+    EXPECT_EQ(editItems.back(), preferences);
 
     // No two items share a shortcut.
     std::set<QString> shortcuts;
