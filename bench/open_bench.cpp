@@ -83,13 +83,12 @@ int main(int argc, char** argv) {
                 firstPageBox = layer->bounds;
             }
         }
-        const ThumbnailsView* const strip =
-            controller->thumbnailsViewController()->thumbnailView();
+        const ThumbnailsView* const strip = controller->thumbnailsViewController()->thumbnailView();
         if (!thumbnails && strip) {
             const auto visible = strip->itemsInRect(strip->visibleRect());
-            if (!visible.empty() && std::all_of(visible.begin(), visible.end(), [](const auto& item) {
-                    return item->hasImage();
-                })) {
+            if (!visible.empty() &&
+                std::all_of(visible.begin(), visible.end(),
+                            [](const auto& item) { return item->hasImage(); })) {
                 thumbnails = elapsed();
             }
         }
@@ -105,11 +104,13 @@ int main(int argc, char** argv) {
     poll.start();
     QApplication::exec();
 
-    const long long pages = controller->documentWrapper() ? controller->documentWrapper()->pages() : 0;
+    const long long pages =
+        controller->documentWrapper() ? controller->documentWrapper()->pages() : 0;
     if (firstPage && firstPageBox.width() > 0) {
-        std::printf("pages=%lld first_page_pixels=%dx%d page_points=%.1fx%.1f equivalent_dpi=%.2f\n",
-                    pages, firstPagePixels.width(), firstPagePixels.height(), firstPageBox.width(),
-                    firstPageBox.height(), firstPagePixels.width() / firstPageBox.width() * 72.0);
+        std::printf(
+            "pages=%lld first_page_pixels=%dx%d page_points=%.1fx%.1f equivalent_dpi=%.2f\n", pages,
+            firstPagePixels.width(), firstPagePixels.height(), firstPageBox.width(),
+            firstPageBox.height(), firstPagePixels.width() / firstPageBox.width() * 72.0);
     }
     const auto ms = [](const std::optional<double>& value) {
         return value ? std::to_string(static_cast<long long>(*value + 0.5)) : std::string("none");

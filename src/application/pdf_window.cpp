@@ -60,7 +60,7 @@ PdfWindow::PdfWindow(std::function<void()> onClose, std::shared_ptr<MainThreadEx
     sideContainer->setObjectName(QStringLiteral("sideContainerView"));
     sideContainerView_ = sideContainer.get();
     splitView->setSideBar(sideContainer.release());  // owned by the split view
-    setCentralWidget(splitView.release());  // owned by the window
+    setCentralWidget(splitView.release());           // owned by the window
 }
 
 void PdfWindow::layOutContent() {

@@ -47,9 +47,7 @@ class PdfWindow final : public QMainWindow {
     void layOutContent();
 
     // Runs each time the window becomes the active window.
-    void setActivationHandler(std::function<void()> handler) {
-        onActivated_ = std::move(handler);
-    }
+    void setActivationHandler(std::function<void()> handler) { onActivated_ = std::move(handler); }
 
     // Removes and destroys the split view with everything in it.
     void releaseContent();

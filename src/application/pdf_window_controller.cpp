@@ -1,11 +1,11 @@
 #include "application/pdf_window_controller.h"
 
 #include <QFile>
-#include <QScrollArea>
-#include <QTreeView>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QSplitter>
+#include <QTreeView>
 
 #include <any>
 #include <utility>
@@ -78,17 +78,16 @@ void PDFWindowController::loadWindow() {
     SideContainerView* const side = window_->sideContainerView();
     side->setTOCView(_tableOfContentViewController->outlineView());
     side->setThumbnailView(_thumbnailsViewController->view());
-    sideBarCommands_ = std::make_unique<qm::SideBarCommands>(
-        window_->rootSplitView(), side, _thumbnailsViewController.get(),
-        window_->toolbar().sidebarButton());
+    sideBarCommands_ = std::make_unique<qm::SideBarCommands>(window_->rootSplitView(), side,
+                                                             _thumbnailsViewController.get(),
+                                                             window_->toolbar().sidebarButton());
     window_->rootSplitView()->setSubviewsResizedHandler([this] { splitViewDidResizeSubviews(); });
 
     installCommands();
     validation_ = std::make_unique<qm::WindowValidation>(
-        window_.get(),
-        qm::WindowValidation::Source{
-            [this] { return windowState(); },
-            [this](qm::WindowAction action) { return hasCommand(action); }});
+        window_.get(), qm::WindowValidation::Source{
+                           [this] { return windowState(); },
+                           [this](qm::WindowAction action) { return hasCommand(action); }});
 
     using A = qm::WindowAction;
     qm::DocumentToolbar& toolbar = window_->toolbar();
@@ -123,7 +122,8 @@ void PDFWindowController::loadWindow() {
     for (const Binding& binding : bindings) {
         validation_->bindSegment(binding.control, binding.segment, binding.action);
     }
-    toolbar.backAndForward()->setHandler([this](int segment) { handleBackForwardSegment(segment); });
+    toolbar.backAndForward()->setHandler(
+        [this](int segment) { handleBackForwardSegment(segment); });
     toolbar.previousAndNext()->setHandler(
         [this](int segment) { handleMoveOnePageSegment(segment); });
     toolbar.zoom()->setHandler([this](int segment) {
@@ -361,26 +361,22 @@ void PDFWindowController::windowDidLoad() {
                                                   tableOfContentsViewDidSelect(notification);
                                               }));
     SideContainerView* const side = window_->sideContainerView();
-    observers_.push_back(center().addObserver("SideContainerHandleWillStartResize", side,
-                                              [this](const qm::Notification&) {
-                                                  sideHandleWillStartResize();
-                                              }));
-    observers_.push_back(center().addObserver("SideContainerHandleDidResize", side,
-                                              [this](const qm::Notification& notification) {
-                                                  sideHandleDidResize(notification);
-                                              }));
-    tocDidShowObserver_ = center().addObserver("SideContainerTOCViewDidShow", side,
-                                               [this](const qm::Notification&) {
-                                                   TOCViewDidShow();
-                                               });
+    observers_.push_back(
+        center().addObserver("SideContainerHandleWillStartResize", side,
+                             [this](const qm::Notification&) { sideHandleWillStartResize(); }));
+    observers_.push_back(center().addObserver(
+        "SideContainerHandleDidResize", side,
+        [this](const qm::Notification& notification) { sideHandleDidResize(notification); }));
+    tocDidShowObserver_ = center().addObserver(
+        "SideContainerTOCViewDidShow", side, [this](const qm::Notification&) { TOCViewDidShow(); });
     QObject::connect(window_->scrollView(), &qm::MagnifyingScrollView::liveMagnifyEnded,
                      window_.get(), [this] { imageFieldViewDidEndLiveMagnify(); });
     window_->setActivationHandler([this] { windowDidBecomeMain(); });
     // What the zoom segments and the drag mode depend on.
     QObject::connect(window_->scrollView(), &qm::MagnifyingScrollView::magnificationChanged,
                      window_.get(), [this] { setWindowNeedsUpdate(); });
-    QObject::connect(window_->scrollView(), &qm::MagnifyingScrollView::frameChanged,
-                     window_.get(), [this] { setWindowNeedsUpdate(); });
+    QObject::connect(window_->scrollView(), &qm::MagnifyingScrollView::frameChanged, window_.get(),
+                     [this] { setWindowNeedsUpdate(); });
 }
 
 void PDFWindowController::setOriginalFile(OriginalFile file) {

@@ -40,10 +40,10 @@
 class QMPDFDocumentWrapper;
 
 class PDFWindowController final : public ImageFieldViewDelegate,
-                                 public qm::BackAndForwardToolbarItemValidation,
-                                 public qm::ZoomToolbarItemValidation,
-                                 public qm::RotationToolbarItemValidation,
-                                 public qm::PreviousAndNextToolbarItemValidation {
+                                  public qm::BackAndForwardToolbarItemValidation,
+                                  public qm::ZoomToolbarItemValidation,
+                                  public qm::RotationToolbarItemValidation,
+                                  public qm::PreviousAndNextToolbarItemValidation {
   public:
     static constexpr std::size_t kMaxHistory = 100;
 

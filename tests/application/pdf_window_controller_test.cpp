@@ -496,10 +496,10 @@ TEST_F(PDFWindowControllerTest, ThePageViewsContextMenuSharesTheWindowsItems) {
     EXPECT_EQ(controller->imageFieldView()->contextMenuPolicy(), Qt::CustomContextMenu);
     using A = qm::WindowAction;
     const QList<QAction*> items = menu->actions();
-    for (const A action : {A::copy, A::zoomIn, A::zoomOut, A::zoomToActualSize, A::zoomToFit,
-                           A::singlePageLayout, A::doublePageContinuousLayout,
-                           A::rotateSelectedPagesToLeft, A::rotateSelectedPagesToRight,
-                           A::showPageJumpSheet}) {
+    for (const A action :
+         {A::copy, A::zoomIn, A::zoomOut, A::zoomToActualSize, A::zoomToFit, A::singlePageLayout,
+          A::doublePageContinuousLayout, A::rotateSelectedPagesToLeft,
+          A::rotateSelectedPagesToRight, A::showPageJumpSheet}) {
         SCOPED_TRACE(qm::windowActionName(action));
         // The same item as in the menu bar, so it is enabled and checked alike.
         EXPECT_TRUE(items.contains(controller->menus().action(action)));

@@ -48,11 +48,12 @@ DocumentToolbar::DocumentToolbar(QMainWindow& window) {
     window.addToolBar(Qt::TopToolBarArea, toolbar);
     toolbar_ = toolbar;
 
-    backAndForward_ = addControl(*toolbar, "backAndForward",
-                                 {{"TB_back", "◀", "menu_back"}, {"TB_forward", "▶", "menu_forward"}});
-    previousAndNext_ =
-        addControl(*toolbar, "previousAndNext",
-                   {{"TB_previous", "▲", "menu_previous_page"}, {"TB_next", "▼", "menu_next_page"}});
+    backAndForward_ =
+        addControl(*toolbar, "backAndForward",
+                   {{"TB_back", "◀", "menu_back"}, {"TB_forward", "▶", "menu_forward"}});
+    previousAndNext_ = addControl(
+        *toolbar, "previousAndNext",
+        {{"TB_previous", "▲", "menu_previous_page"}, {"TB_next", "▼", "menu_next_page"}});
 
     auto* const pageField = new QLineEdit(toolbar);
     pageField->setObjectName(QStringLiteral("pageNumberField"));

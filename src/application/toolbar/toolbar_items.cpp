@@ -3,7 +3,8 @@
 namespace qm {
 
 void BackAndForwardToolbarItem::validate() {
-    const auto* const target = dynamic_cast<const BackAndForwardToolbarItemValidation*>(this->target());
+    const auto* const target =
+        dynamic_cast<const BackAndForwardToolbarItemValidation*>(this->target());
     SegmentedControl* const control = view();
     if (!target || !control) {
         return;

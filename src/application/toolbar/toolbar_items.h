@@ -12,8 +12,7 @@ namespace qm {
 
 class ToolbarItem {
   public:
-    ToolbarItem(SegmentedControl* view, ToolbarItemTarget* target)
-        : view_(view), target_(target) {}
+    ToolbarItem(SegmentedControl* view, ToolbarItemTarget* target) : view_(view), target_(target) {}
     virtual ~ToolbarItem() = default;
     ToolbarItem(const ToolbarItem&) = delete;
     ToolbarItem& operator=(const ToolbarItem&) = delete;

@@ -31,14 +31,14 @@ QMenu* makePageContextMenu(const DocumentMenus& menus, QWidget* parent) {
     using A = WindowAction;
     static constexpr A copy = A::copy, in = A::zoomIn, out = A::zoomOut,
                        actual = A::zoomToActualSize, fit = A::zoomToFit,
-                       single = A::singlePageLayout, singleContinuous = A::singlePageContinuousLayout,
-                       dual = A::doublePageLayout, dualContinuous = A::doublePageContinuousLayout,
+                       single = A::singlePageLayout,
+                       singleContinuous = A::singlePageContinuousLayout, dual = A::doublePageLayout,
+                       dualContinuous = A::doublePageContinuousLayout,
                        left = A::rotateSelectedPagesToLeft, right = A::rotateSelectedPagesToRight,
                        jump = A::showPageJumpSheet;
     return makeMenu(menus, parent, "contextMenu",
-                    {&copy, nullptr, &actual, &in, &out, &fit, nullptr, &single,
-                     &singleContinuous, &dual, &dualContinuous, nullptr, &left, &right, nullptr,
-                     &jump});
+                    {&copy, nullptr, &actual, &in, &out, &fit, nullptr, &single, &singleContinuous,
+                     &dual, &dualContinuous, nullptr, &left, &right, nullptr, &jump});
 }
 
 QMenu* makeThumbnailContextMenu(const DocumentMenus& menus, QWidget* parent) {
@@ -51,8 +51,8 @@ QMenu* makeThumbnailContextMenu(const DocumentMenus& menus, QWidget* parent) {
 void attachContextMenu(QWidget& widget, QMenu& menu) {
     widget.setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(&widget, &QWidget::customContextMenuRequested, &menu,
-                     [target = QPointer<QWidget>(&widget), shown = QPointer<QMenu>(&menu)](
-                         const QPoint& position) {
+                     [target = QPointer<QWidget>(&widget),
+                      shown = QPointer<QMenu>(&menu)](const QPoint& position) {
                          if (target && shown) {
                              shown->popup(target->mapToGlobal(position));
                          }

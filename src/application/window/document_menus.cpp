@@ -114,12 +114,13 @@ DocumentMenus installDocumentMenus(QMenuBar& menuBar,
     QMenu* const help = menuNamed(menuBar, QStringLiteral("menuHelp"));
     QMenu* const applicationEdit = menuNamed(menuBar, QStringLiteral("menuEdit"));
     for (const Menu& description : menus()) {
-        const bool intoEdit = applicationEdit && std::string_view(description.objectName) == "editMenu";
+        const bool intoEdit =
+            applicationEdit && std::string_view(description.objectName) == "editMenu";
         QMenu* menu = applicationEdit;
         // The window's Edit commands go above the application's own.
-        QAction* const editBefore =
-            intoEdit && !applicationEdit->actions().isEmpty() ? applicationEdit->actions().front()
-                                                              : nullptr;
+        QAction* const editBefore = intoEdit && !applicationEdit->actions().isEmpty()
+                                        ? applicationEdit->actions().front()
+                                        : nullptr;
         if (!intoEdit) {
             menu = new QMenu(localizedString(QString::fromLatin1(description.titleKey)), &menuBar);
             menu->setObjectName(QString::fromLatin1(description.objectName));
@@ -138,12 +139,11 @@ DocumentMenus installDocumentMenus(QMenuBar& menuBar,
             action->setCheckable(item.checkable);
             // Disabled until the window's first validation pass.
             action->setEnabled(false);
-            QObject::connect(action, &QAction::triggered, menu,
-                             [perform, which = item.action] {
-                                 if (perform) {
-                                     perform(which);
-                                 }
-                             });
+            QObject::connect(action, &QAction::triggered, menu, [perform, which = item.action] {
+                if (perform) {
+                    perform(which);
+                }
+            });
             installed.actions.emplace(item.action, action);
         }
     }

@@ -26,8 +26,8 @@ void RootSplitView::setSideBar(QWidget* sideBar) {
     setStretchFactor(1, 0);
     sideBar->setMinimumWidth(static_cast<int>(split::kMinimumSideBarWidth));
     setCollapsible(1, false);
-    setPositionOfDivider(split::dividerPositionForShowing(width(), lastSideBarWidth(),
-                                                          handleWidth()));
+    setPositionOfDivider(
+        split::dividerPositionForShowing(width(), lastSideBarWidth(), handleWidth()));
 }
 
 double RootSplitView::dividerPosition() const {
@@ -74,8 +74,7 @@ void RootSplitView::beginHandleDrag() {
 }
 
 void RootSplitView::dragHandleBy(double delta) {
-    setPositionOfDivider(
-        split::dividerPositionForDrag(dragOrigin_, delta, width(), handleWidth()));
+    setPositionOfDivider(split::dividerPositionForDrag(dragOrigin_, delta, width(), handleWidth()));
 }
 
 void RootSplitView::resizeEvent(QResizeEvent* event) {

@@ -92,8 +92,8 @@ TEST_F(ToolbarItemsTest, ZoomSegmentsFollowTheSegmentCount) {
 
 TEST_F(ToolbarItemsTest, EachItemAsksItsOwnProtocol) {
     FullTarget target;
-    target.answers = {.back = true, .forward = false, .rotate = false, .previous = false,
-                      .next = true};
+    target.answers = {
+        .back = true, .forward = false, .rotate = false, .previous = false, .next = true};
 
     const auto history = control(2);
     qm::BackAndForwardToolbarItem(history.get(), &target).validate();

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QMouseEvent>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QTest>
 #include <QTreeView>
@@ -13,11 +13,11 @@
 #include <memory>
 #include <string>
 
+#include "../isolated_settings.h"
 #include "application/pdf_window_controller.h"
 #include "application/window/side_bar_width.h"
 #include "application/window/split_view_rules.h"
 #include "display/qm_pdf_document_wrapper.h"
-#include "../isolated_settings.h"
 #include "support/pdf_builder.h"
 #include "support/qt_application.h"
 #include "support/raw_pdf_writer.h"
@@ -41,8 +41,8 @@ std::string outlinedPdf() {
     }
     o[2] = "<< /Type /Pages /Kids [" + kids + "] /Count 8 >>";
     const std::string content = "0.5 g 30 30 240 340 re f";
-    o[20] = "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-            "\nendstream";
+    o[20] =
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
     o[30] = "<< /Type /Outlines /First 31 0 R /Last 33 0 R /Count 3 >>";
     o[31] = "<< /Title (Part 1) /Parent 30 0 R /Next 32 0 R /Dest [3 0 R /Fit] >>";
     o[32] =
@@ -87,8 +87,7 @@ TEST_F(DocumentWindowTest, OpeningFillsPageViewThumbnailsAndOutline) {
     EXPECT_EQ(split->widget(0), controller->scrollView());
     EXPECT_EQ(split->widget(1), controller->sideContainerView());
     EXPECT_TRUE(controller->sideContainerView()->isThumbnailMode());
-    EXPECT_EQ(sideWidth(*controller),
-              qm::split::kDefaultSideBarWidth - split->handleWidth());
+    EXPECT_EQ(sideWidth(*controller), qm::split::kDefaultSideBarWidth - split->handleWidth());
 
     // Page 1 arrives on screen.
     const ImageFieldView* const view = controller->imageFieldView();

@@ -31,39 +31,60 @@ TEST(MenuValidationTest, SideBarHistoryAndPageMoveRows) {
     });
     const Case cases[] = {
         {"back without history", WindowAction::goBackHistory, {}, {false, std::nullopt}},
-        {"back with history", WindowAction::goBackHistory,
-         with([](WindowState& s) { s.backHistoryCount = 1; }), {true, std::nullopt}},
-        {"back follows only the back list", WindowAction::goBackHistory,
-         with([](WindowState& s) { s.forwardHistoryCount = 3; }), {false, std::nullopt}},
-        {"forward without history", WindowAction::goForwardHistory,
-         with([](WindowState& s) { s.backHistoryCount = 4; }), {false, std::nullopt}},
-        {"forward with history", WindowAction::goForwardHistory,
-         with([](WindowState& s) { s.forwardHistoryCount = 100; }), {true, std::nullopt}},
-        {"previous on the first page", WindowAction::goToPreviousPage,
-         with([](WindowState& s) { s.isLastPage = false; }), {false, std::nullopt}},
+        {"back with history",
+         WindowAction::goBackHistory,
+         with([](WindowState& s) { s.backHistoryCount = 1; }),
+         {true, std::nullopt}},
+        {"back follows only the back list",
+         WindowAction::goBackHistory,
+         with([](WindowState& s) { s.forwardHistoryCount = 3; }),
+         {false, std::nullopt}},
+        {"forward without history",
+         WindowAction::goForwardHistory,
+         with([](WindowState& s) { s.backHistoryCount = 4; }),
+         {false, std::nullopt}},
+        {"forward with history",
+         WindowAction::goForwardHistory,
+         with([](WindowState& s) { s.forwardHistoryCount = 100; }),
+         {true, std::nullopt}},
+        {"previous on the first page",
+         WindowAction::goToPreviousPage,
+         with([](WindowState& s) { s.isLastPage = false; }),
+         {false, std::nullopt}},
         {"previous in the middle", WindowAction::goToPreviousPage, middle, {true, std::nullopt}},
-        {"next on the last page", WindowAction::goToNextPage,
-         with([](WindowState& s) { s.isFirstPage = false; }), {false, std::nullopt}},
+        {"next on the last page",
+         WindowAction::goToNextPage,
+         with([](WindowState& s) { s.isFirstPage = false; }),
+         {false, std::nullopt}},
         {"next in the middle", WindowAction::goToNextPage, middle, {true, std::nullopt}},
         {"one page: neither way", WindowAction::goToNextPage, {}, {false, std::nullopt}},
         {"side bar shown", WindowAction::showHideSideBar, {}, {true, true}},
-        {"side bar hidden", WindowAction::showHideSideBar,
-         with([](WindowState& s) { s.sideBarHidden = true; }), {true, false}},
+        {"side bar hidden",
+         WindowAction::showHideSideBar,
+         with([](WindowState& s) { s.sideBarHidden = true; }),
+         {true, false}},
         {"thumbnails in thumbnail mode", WindowAction::showThumbnail, {}, {true, true}},
-        {"thumbnails in outline mode", WindowAction::showThumbnail,
-         with([](WindowState& s) { s.thumbnailMode = false; }), {true, false}},
+        {"thumbnails in outline mode",
+         WindowAction::showThumbnail,
+         with([](WindowState& s) { s.thumbnailMode = false; }),
+         {true, false}},
         {"outline in thumbnail mode", WindowAction::showTableofContents, {}, {true, false}},
-        {"outline in outline mode", WindowAction::showTableofContents,
-         with([](WindowState& s) { s.thumbnailMode = false; }), {true, true}},
+        {"outline in outline mode",
+         WindowAction::showTableofContents,
+         with([](WindowState& s) { s.thumbnailMode = false; }),
+         {true, true}},
         // The mode's check mark stays while the side bar is hidden.
-        {"outline checked while hidden", WindowAction::showTableofContents,
+        {"outline checked while hidden",
+         WindowAction::showTableofContents,
          with([](WindowState& s) {
              s.thumbnailMode = false;
              s.sideBarHidden = true;
          }),
          {true, true}},
-        {"thumbnails checked while hidden", WindowAction::showThumbnail,
-         with([](WindowState& s) { s.sideBarHidden = true; }), {true, true}},
+        {"thumbnails checked while hidden",
+         WindowAction::showThumbnail,
+         with([](WindowState& s) { s.sideBarHidden = true; }),
+         {true, true}},
         // Rows that other commands own answer as any other action.
         {"page jump", WindowAction::showPageJumpSheet, {}, {true, std::nullopt}},
     };
@@ -111,10 +132,9 @@ TEST(MenuValidationTest, StatePredicates) {
         bool dual;
         bool dualContinuous;
     };
-    for (const Layout l : {Layout{0, false, true, false, false, false},
-                           Layout{1, false, false, true, false, false},
-                           Layout{0, true, false, false, true, false},
-                           Layout{1, true, false, false, false, true}}) {
+    for (const Layout l :
+         {Layout{0, false, true, false, false, false}, Layout{1, false, false, true, false, false},
+          Layout{0, true, false, false, true, false}, Layout{1, true, false, false, false, true}}) {
         SCOPED_TRACE(std::to_string(l.mode) + (l.twoPage ? " two" : " one"));
         WindowState state;
         state.layoutMode = l.mode;
