@@ -1,10 +1,12 @@
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QMainWindow>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "application/main_menu.h"
 #include "application/message_box_alert_presenter.h"
@@ -75,6 +77,15 @@ int main(int argc, char* argv[]) {
                     shared->setInitialized(true);
                 }
             },
+        .documentWindowControllers =
+            [&documents] {
+                std::vector<PDFWindowController*> controllers;
+                for (const auto& document : documents.documents()) {
+                    controllers.push_back(document->windowController());
+                }
+                return controllers;
+            },
+        .openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); },
     });
     if (delegate.applicationWillFinishLaunching() ==
         QuillmarkApplicationDelegate::LaunchOutcome::Terminate) {
@@ -91,7 +102,17 @@ int main(int argc, char* argv[]) {
         documents.closeAllDocuments();
         QCoreApplication::quit();
     };
-    const qm::MainMenuTargets menuTargets{documents, quit};
+    const qm::MainMenuTargets menuTargets{
+        .documents = documents,
+        .quit = quit,
+        .showAboutWindow = [&delegate] { delegate.showAboutWindow(); },
+        .showPreferenceWindow = [&delegate] { delegate.showPreferenceWindow(); },
+        .validatePreferencesItem =
+            [&delegate](QAction* preferences) {
+                delegate.addValidatedAction(
+                    preferences, QuillmarkApplicationDelegate::Command::ShowPreferenceWindow);
+            },
+    };
     documents.setWindowMenuInstaller(
         [menuTargets](QMainWindow& window) { qm::installMainMenu(window, menuTargets, true); });
 
@@ -102,6 +123,7 @@ int main(int argc, char* argv[]) {
     start.show();
 
     const int status = QApplication::exec();
+    delegate.applicationWillTerminate();
     documents.setDocumentsChangedHandler({});
     documents.closeAllDocuments();
     return status;

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <memory>
+
 #include "application/quill_document_controller.h"
 #include "application/recent_documents.h"
 #include "application/strings_table.h"
@@ -34,9 +36,13 @@ void fillRecentMenu(QMenu& menu, QuillDocumentController& documents) {
 
 }  // namespace
 
-void installMainMenu(QMainWindow& window, const MainMenuTargets& targets, bool documentWindow) {
+MainMenus installMainMenu(QMainWindow& window, const MainMenuTargets& targets,
+                          bool documentWindow) {
     QuillDocumentController& documents = targets.documents;
+    MainMenus menus;
     QMenu* const file = window.menuBar()->addMenu(localizedString(QStringLiteral("menu_file")));
+    file->menuAction()->setObjectName(QStringLiteral("menuFile"));
+    menus.file = file;
 
     QAction* const open = file->addAction(localizedString(QStringLiteral("menu_open")));
     open->setObjectName(QStringLiteral("openDocument"));
@@ -58,6 +64,16 @@ void installMainMenu(QMainWindow& window, const MainMenuTargets& targets, bool d
     close->setEnabled(documentWindow);
     QObject::connect(close, &QAction::triggered, &window, [&window] { window.close(); });
 
+    file->addSeparator();
+    QAction* const print = file->addAction(localizedString(QStringLiteral("menu_print")));
+    print->setObjectName(QStringLiteral("printDocument"));
+    print->setShortcut(QKeySequence::Print);
+    // A document validates every item: printing is always possible in a document window.
+    print->setEnabled(documentWindow);
+    QObject::connect(print, &QAction::triggered, &window,
+                     [&documents, &window] { documents.printDocumentOfWindow(window); });
+
+    file->addSeparator();
     QAction* const quit = file->addAction(localizedString(QStringLiteral("menu_quit")));
     quit->setObjectName(QStringLiteral("terminate"));
     quit->setShortcut(QKeySequence::Quit);
@@ -68,11 +84,54 @@ void installMainMenu(QMainWindow& window, const MainMenuTargets& targets, bool d
         }
     });
 
+    QMenu* const edit = window.menuBar()->addMenu(localizedString(QStringLiteral("menu_edit")));
+    edit->menuAction()->setObjectName(QStringLiteral("menuEdit"));
+    menus.edit = edit;
+    menus.editWindowSection = edit->addSeparator();
+    QAction* const preferences =
+        edit->addAction(localizedString(QStringLiteral("menu_preferences")));
+    preferences->setObjectName(QStringLiteral("showPreferenceWindow"));
+    preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    preferences->setMenuRole(QAction::PreferencesRole);
+    preferences->setEnabled(false);
+    if (targets.showPreferenceWindow) {
+        QObject::connect(preferences, &QAction::triggered, &window,
+                         [show = targets.showPreferenceWindow] { show(); });
+        if (targets.validatePreferencesItem) {
+            targets.validatePreferencesItem(preferences);
+        }
+    }
+
     QMenu* const help = window.menuBar()->addMenu(localizedString(QStringLiteral("menu_help")));
+    help->menuAction()->setObjectName(QStringLiteral("menuHelp"));
+    menus.help = help;
     QAction* const about = help->addAction(localizedString(QStringLiteral("menu_about")));
     about->setObjectName(QStringLiteral("showAboutWindow"));
-    // The About window is not built yet.
-    about->setEnabled(false);
+    about->setMenuRole(QAction::AboutRole);
+    // About is open from the start, whatever start-up found.
+    about->setEnabled(static_cast<bool>(targets.showAboutWindow));
+    if (targets.showAboutWindow) {
+        QObject::connect(about, &QAction::triggered, &window,
+                         [show = targets.showAboutWindow] { show(); });
+    }
+    return menus;
+}
+
+QMenu* addWindowMenu(QMainWindow& window, const MainMenus& menus, const QString& title) {
+    auto menu = std::make_unique<QMenu>(title, window.menuBar());
+    QMenu* const added = menu.release();  // owned by the menu bar
+    if (menus.help != nullptr) {
+        window.menuBar()->insertMenu(menus.help->menuAction(), added);
+    } else {
+        window.menuBar()->addMenu(added);
+    }
+    return added;
+}
+
+void addWindowEditAction(const MainMenus& menus, QAction* action) {
+    if (menus.edit != nullptr && action != nullptr) {
+        menus.edit->insertAction(menus.editWindowSection, action);
+    }
 }
 
 }  // namespace qm

@@ -1,10 +1,14 @@
-// The menus every window of the viewer carries: File (Open…, Open Recent, Close, Quit) and Help
-// (About).
+// The menus every window of the viewer carries: File (Open…, Open Recent, Close, Print…, Quit),
+// Edit (Preferences…) and Help (About). A document window adds its own menus between Edit and
+// Help with addWindowMenu, and its own Edit commands above Preferences with addWindowEditAction.
 #pragma once
 
 #include <functional>
 
+class QAction;
 class QMainWindow;
+class QMenu;
+class QString;
 class QuillDocumentController;
 
 namespace qm {
@@ -12,9 +16,30 @@ namespace qm {
 struct MainMenuTargets {
     QuillDocumentController& documents;
     std::function<void()> quit;
+    // About and Preferences; an item without a target stays disabled.
+    std::function<void()> showAboutWindow;
+    std::function<void()> showPreferenceWindow;
+    // Keeps an item of the application's own commands enabled as the application validates it
+    // (Preferences waits for start-up to pass; About never does).
+    std::function<void(QAction* preferences)> validatePreferencesItem;
 };
 
-// Fills `window`'s menu bar. Close closes `window` and is enabled for document windows only.
-void installMainMenu(QMainWindow& window, const MainMenuTargets& targets, bool documentWindow);
+struct MainMenus {
+    QMenu* file = nullptr;
+    QMenu* edit = nullptr;
+    QMenu* help = nullptr;
+    // The separator above Preferences: a window's Edit commands go before it.
+    QAction* editWindowSection = nullptr;
+};
+
+// Fills `window`'s menu bar. Close closes `window`; Close and Print are enabled for document
+// windows only, and Print goes to the document controller, which prints the window's document.
+MainMenus installMainMenu(QMainWindow& window, const MainMenuTargets& targets, bool documentWindow);
+
+// A menu of the window's own, placed before Help.
+QMenu* addWindowMenu(QMainWindow& window, const MainMenus& menus, const QString& title);
+
+// An Edit command of the window's own, placed above Preferences.
+void addWindowEditAction(const MainMenus& menus, QAction* action);
 
 }  // namespace qm

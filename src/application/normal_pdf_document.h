@@ -34,6 +34,11 @@ class NormalPDFDocument final : public BasePDFDocument {
     const std::string& filePath() const { return filePath_; }
     PDFWindowController* windowController() const { return pdfWindowController_.get(); }
 
+  protected:
+    const PDFWindowController* printingWindowController() const override {
+        return pdfWindowController_.get();
+    }
+
   private:
     std::string filePath_;
     // The descriptor opened by the probe; released (and closed once no reader holds it) with the

@@ -8,6 +8,7 @@
 #include <QTreeView>
 
 #include <any>
+#include <optional>
 #include <utility>
 
 #include "application/preferences.h"
@@ -449,7 +450,12 @@ void PDFWindowController::applyInitialZoom() {
     }
     const double magnification = Preferences::initialZoomRatio() / 100.0;
     _targetMagnification = magnification;
-    zoom->beginMagnification(magnification);
+    // About the top-left of what is shown: the document opens at its start (with the margin
+    // above the first page of a continuous layout) at any ratio.
+    const ImageFieldView* const view = imageFieldView();
+    const std::optional<qm::PointD> topLeft =
+        view && view->host() ? std::optional(view->host()->visibleRect().origin) : std::nullopt;
+    zoom->beginMagnification(magnification, topLeft);
 }
 
 std::shared_ptr<const qm::DataProvider> PDFWindowController::dataProvider() const {

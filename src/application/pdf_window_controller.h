@@ -63,6 +63,8 @@ class PDFWindowController final : public ImageFieldViewDelegate,
 
     // Loads the window on the first request.
     qm::PdfWindow& window();
+    // The window when it has been loaded; null before.
+    qm::PdfWindow* loadedWindow() const { return window_.get(); }
     void showWindow();
 
     // Given by the document before the data provider; the window takes the file's name as its

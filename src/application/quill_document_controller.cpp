@@ -144,6 +144,34 @@ void QuillDocumentController::presentError(const DocumentError& error) {
     alerts_.runModal(alert);
 }
 
+NormalPDFDocument* QuillDocumentController::documentForWindow(const QMainWindow& window) const {
+    for (const auto& document : documents_) {
+        const PDFWindowController* const controller = document->windowController();
+        if (controller != nullptr && controller->loadedWindow() == &window) {
+            return document.get();
+        }
+    }
+    return nullptr;
+}
+
+void QuillDocumentController::printDocumentOfWindow(const QMainWindow& window) {
+    NormalPDFDocument* const document = documentForWindow(window);
+    if (document == nullptr || !document->validateUserInterfaceItem()) {
+        return;
+    }
+    QWidget* const parent = document->windowController()->loadedWindow();
+    document->printDocument(parent, [this](PrintOperation::Result result) {
+        if (result != PrintOperation::Result::Failed) {
+            return;
+        }
+        qm::Alert alert;
+        alert.messageText = qm::localizedString(QStringLiteral("print_failed_error"));
+        alert.buttons = {qm::defaultStrings().text(QStringLiteral("OK"))};
+        alert.style = qm::AlertStyle::Warning;
+        alerts_.runModal(alert);
+    });
+}
+
 void QuillDocumentController::closeDocument(const NormalPDFDocument* document) {
     const auto it = std::find_if(documents_.begin(), documents_.end(),
                                  [document](const auto& d) { return d.get() == document; });

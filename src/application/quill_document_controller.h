@@ -59,6 +59,10 @@ class QuillDocumentController {
     OpenOutcome openDocumentWithContentsOfPath(const std::string& path, bool display);
     void presentError(const DocumentError& error);
 
+    // Print… in `window`: prints the document shown in it; a failure to print is presented.
+    void printDocumentOfWindow(const QMainWindow& window);
+    NormalPDFDocument* documentForWindow(const QMainWindow& window) const;
+
     void closeDocument(const NormalPDFDocument* document);
     void closeAllDocuments();
     const std::vector<std::unique_ptr<NormalPDFDocument>>& documents() const { return documents_; }

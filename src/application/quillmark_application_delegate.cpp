@@ -1,12 +1,17 @@
 #include "application/quillmark_application_delegate.h"
 
+#include <QAction>
 #include <QMetaObject>
 
 #include <utility>
 
+#include "application/about/about_window_controller.h"
 #include "application/message_util.h"
+#include "application/pdf_window_controller.h"
+#include "application/preferences/preference_window_controller.h"
 #include "application/strings_table.h"
 #include "application/version_stamp.h"
+#include "platform/resource_locator.h"
 
 QuillmarkApplicationDelegate::QuillmarkApplicationDelegate(Environment environment)
     : environment_(std::move(environment)), context_(std::make_unique<QObject>()) {}
@@ -34,7 +39,7 @@ QuillmarkApplicationDelegate::applicationWillFinishLaunching() {
             context_.get(), [this] { checkOSUpdateUnsupported(); }, Qt::QueuedConnection);
         return LaunchOutcome::Continue;
     }
-    initialized_ = true;
+    setInitialized(true);
     if (environment_.initializeDocumentController) {
         environment_.initializeDocumentController();
     }
@@ -77,4 +82,58 @@ bool QuillmarkApplicationDelegate::applicationOpenFile(const std::string&) {
 
 bool QuillmarkApplicationDelegate::validateMenuItem(Command command) const {
     return command == Command::ShowAboutWindow || initialized_;
+}
+
+void QuillmarkApplicationDelegate::setInitialized(bool initialized) {
+    initialized_ = initialized;
+    validateActions();
+}
+
+void QuillmarkApplicationDelegate::addValidatedAction(QAction* action, Command command) {
+    if (action == nullptr) {
+        return;
+    }
+    validatedActions_.emplace_back(action, command);
+    validateActions();
+}
+
+void QuillmarkApplicationDelegate::validateActions() {
+    std::erase_if(validatedActions_, [](const auto& entry) { return entry.first.isNull(); });
+    for (const auto& [action, command] : validatedActions_) {
+        action->setEnabled(validateMenuItem(command));
+    }
+}
+
+void QuillmarkApplicationDelegate::showPreferenceWindow() {
+    if (!validateMenuItem(Command::ShowPreferenceWindow)) {
+        return;
+    }
+    if (!_preferenceWindowController) {
+        _preferenceWindowController =
+            std::make_unique<PreferenceWindowController>([this] { reflectPrefsToAllWindows(); });
+    }
+    _preferenceWindowController->showWindow();
+}
+
+void QuillmarkApplicationDelegate::showAboutWindow() {
+    if (!_aboutWindowController) {
+        _aboutWindowController =
+            std::make_unique<AboutWindowController>(qm::resourcesDirectory(), environment_.openUrl);
+    }
+    _aboutWindowController->showWindow();
+}
+
+void QuillmarkApplicationDelegate::reflectPrefsToAllWindows() {
+    if (!environment_.documentWindowControllers) {
+        return;
+    }
+    for (PDFWindowController* controller : environment_.documentWindowControllers()) {
+        if (controller != nullptr) {
+            controller->reloadPreferences();
+        }
+    }
+}
+
+void QuillmarkApplicationDelegate::applicationWillTerminate() {
+    _preferenceWindowController.reset();
 }

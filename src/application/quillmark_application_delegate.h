@@ -3,14 +3,22 @@
 // handed over by the system.
 #pragma once
 
+#include <QAction>
 #include <QObject>
+#include <QPointer>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "application/alert.h"
+
+class AboutWindowController;
+class PDFWindowController;
+class PreferenceWindowController;
 
 class QuillmarkApplicationDelegate {
   public:
@@ -27,6 +35,10 @@ class QuillmarkApplicationDelegate {
         std::function<void()> checkSelfUpdate;
         // Marks the document controller initialised.
         std::function<void()> initializeDocumentController;
+        // The open document windows' controllers, in the application's window order.
+        std::function<std::vector<PDFWindowController*>()> documentWindowControllers;
+        // Hands an allowed address from the About window to the system.
+        std::function<void(const QUrl&)> openUrl;
     };
 
     enum class LaunchOutcome { Continue, Terminate };
@@ -49,13 +61,34 @@ class QuillmarkApplicationDelegate {
     // Files handed over by the system are refused: answers false and opens nothing.
     bool applicationOpenFile(const std::string& path);
     bool validateMenuItem(Command command) const;
+    // An item whose enabled state follows validateMenuItem(command), shortcut included.
+    void addValidatedAction(QAction* action, Command command);
+
+    // Menu actions; Preferences does nothing until start-up has passed.
+    void showPreferenceWindow();
+    void showAboutWindow();
+    // Makes every open document window apply the stored preferences (the gap) at once.
+    void reflectPrefsToAllWindows();
+    // Releases the preferences window; stops nothing else.
+    void applicationWillTerminate();
+
+    // Made on first use; null before.
+    PreferenceWindowController* preferenceWindowController() const {
+        return _preferenceWindowController.get();
+    }
+    AboutWindowController* aboutWindowController() const { return _aboutWindowController.get(); }
 
     bool initialized() const { return initialized_; }
-    void setInitialized(bool initialized) { initialized_ = initialized; }
+    void setInitialized(bool initialized);
 
   private:
+    void validateActions();
+
     Environment environment_;
     bool initialized_ = false;
+    std::vector<std::pair<QPointer<QAction>, Command>> validatedActions_;
+    std::unique_ptr<PreferenceWindowController> _preferenceWindowController;
+    std::unique_ptr<AboutWindowController> _aboutWindowController;
     // Context of the deferred alert; dropped with the delegate.
     std::unique_ptr<QObject> context_;
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -34,6 +35,8 @@ ImageFieldInteraction::ImageFieldInteraction(ImageFieldView& view,
             magnifyToFit();
         }
     });
+    // Links become active as their page's image arrives, even under a pointer held still.
+    view.setShownPagesHandler([this] { refreshLinkCursor(); });
 
     // Scrolls and resizes made by the view's own layout pass are not the user's.
     connect(&scrollView, &qm::MagnifyingScrollView::frameChanged, this, [this] {
@@ -69,6 +72,7 @@ ImageFieldInteraction::ImageFieldInteraction(ImageFieldView& view,
 ImageFieldInteraction::~ImageFieldInteraction() {
     if (view_) {
         view_->setLayoutPassHandler({});
+        view_->setShownPagesHandler({});
     }
 }
 
@@ -207,7 +211,8 @@ void ImageFieldInteraction::syncFocusPolicy() {
 
 // Zoom.
 
-void ImageFieldInteraction::beginMagnification(double magnification) {
+void ImageFieldInteraction::beginMagnification(double magnification,
+                                               std::optional<qm::PointD> anchor) {
     if (!view_ || !scrollView_) {
         return;
     }
@@ -218,7 +223,8 @@ void ImageFieldInteraction::beginMagnification(double magnification) {
     view_->setMagnifing(true);
     const qm::RectD visible = view_->host() ? view_->host()->visibleRect() : qm::RectD{};
     const QPointer<ImageFieldInteraction> self(this);
-    scrollView_->animateMagnification(*kept, {visible.midX(), visible.midY()}, [self] {
+    const qm::PointD about = anchor.value_or(qm::PointD{visible.midX(), visible.midY()});
+    scrollView_->animateMagnification(*kept, about, [self] {
         if (self) {
             self->magnificationDidEnd();
         }
@@ -374,6 +380,12 @@ void ImageFieldInteraction::updateLinkCursor(qm::PointD viewPoint) {
     }
 }
 
+void ImageFieldInteraction::refreshLinkCursor() {
+    if (pointer_) {
+        updateLinkCursor(toView(*pointer_));
+    }
+}
+
 // Events.
 
 bool ImageFieldInteraction::eventFilter(QObject* watched, QEvent* event) {
@@ -391,6 +403,13 @@ bool ImageFieldInteraction::eventFilter(QObject* watched, QEvent* event) {
             return mouseMoved(static_cast<QMouseEvent*>(event));
         case QEvent::MouseButtonRelease:
             return mouseReleased(static_cast<QMouseEvent*>(event));
+        case QEvent::Enter:
+            pointer_ = static_cast<QEnterEvent*>(event)->position();
+            refreshLinkCursor();
+            return false;
+        case QEvent::Leave:
+            pointer_.reset();
+            return false;
         default:
             return false;
     }
@@ -458,6 +477,7 @@ bool ImageFieldInteraction::mousePressed(QMouseEvent* event) {
 }
 
 bool ImageFieldInteraction::mouseMoved(QMouseEvent* event) {
+    pointer_ = event->position();
     if (!dragging_) {
         updateLinkCursor(toView(event->position()));
         return false;

@@ -47,7 +47,9 @@ class ImageFieldInteraction : public QObject {
     void syncFocusPolicy();
 
     // Zoom.
-    void beginMagnification(double magnification);
+    // Animated zoom about the centre of what is shown, or about `anchor` (view points), which
+    // then stays where it is on screen.
+    void beginMagnification(double magnification, std::optional<qm::PointD> anchor = std::nullopt);
     double calculateScrollViewMagnificationToFit() const;
     // Returns the magnification in effect afterwards.
     double magnifyToFit();
@@ -78,6 +80,9 @@ class ImageFieldInteraction : public QObject {
     bool mouseMoved(QMouseEvent* event);
     bool mouseReleased(QMouseEvent* event);
     void updateLinkCursor(qm::PointD viewPoint);
+    // The cursor for where the pointer last was over the view, after the pages under it
+    // changed.
+    void refreshLinkCursor();
     std::vector<qm::PageLinks> shownPageLinks() const;
     qm::PointD toView(QPointF widgetPoint) const;
     void magnificationDidEnd();
@@ -91,4 +96,6 @@ class ImageFieldInteraction : public QObject {
     QPointF dragStartPoint_;
     qm::PointD clipBase_;
     bool pointingHand_ = false;
+    // Where the pointer is over the view (widget coordinates); none while it is outside.
+    std::optional<QPointF> pointer_;
 };

@@ -232,6 +232,7 @@ void ImageFieldView::reflect() {
     m_reflection = 0;
     if (outer) {
         reflecting_ = false;
+        shownPagesDidChange();
     }
     update();
 }
@@ -283,6 +284,17 @@ void ImageFieldView::centeringToPage(long long page) {
     }
     const qm::RectD frame =
         pdf::frame_at_scale(m_layout->pages[static_cast<std::size_t>(page)], 1.0);
+    if (_layoutMode != ImageFieldLayoutModePaged &&
+        m_layout->spread_start(static_cast<std::size_t>(page)) == 0) {
+        // The first page or row is shown with the margin above it and beside it, as the
+        // field starts.
+        double left = pdf::frame_at_scale(m_layout->pages[0], 1.0).minX();
+        if (m_layout->has_partner(0)) {
+            left = std::min(left, pdf::frame_at_scale(m_layout->pages[1], 1.0).minX());
+        }
+        host_->scrollToPoint({std::max(0.0, left - m_layout->margin), 0});
+        return;
+    }
     host_->scrollToPoint({frame.minX(), frame.minY()});
 }
 
@@ -425,6 +437,8 @@ void ImageFieldView::visibleRectDidChange() {
         invalidateInvisiblePageIfNeed();
     }
     update();
+    // The pages under a pointer held still have moved.
+    shownPagesDidChange();
 }
 
 void ImageFieldView::magnificationDidEnd() {

@@ -123,6 +123,12 @@ class ImageFieldView : public QWidget {
         layoutPassHandler_ = std::move(handler);
     }
 
+    // Called whenever the shown pages change (an image arrived, or shown images were dropped),
+    // so that what depends on their links follows at once.
+    void setShownPagesHandler(std::function<void()> handler) {
+        shownPagesHandler_ = std::move(handler);
+    }
+
     // The platform's refresh: requests the images that are missing. Runs before every paint.
     void updateLayer();
     // The host's visible rectangle moved or changed size.
@@ -200,6 +206,7 @@ class ImageFieldView : public QWidget {
     void pageImageDidArrive(long long page, const std::shared_ptr<ActivePageHandler>& handle,
                             const QImage& image);
     double magnification() const;
+    void shownPagesDidChange();
 
     std::unique_ptr<pdf::pdf_field_layout> m_layout;
     unsigned m_reflection = 0;
@@ -224,6 +231,7 @@ class ImageFieldView : public QWidget {
 
     ImageFieldViewHost* host_ = nullptr;
     std::function<void()> layoutPassHandler_;
+    std::function<void()> shownPagesHandler_;
     bool reflecting_ = false;
     qm::SizeD frameSize_;
     const std::shared_ptr<qm::MainThreadExecutor> executor_;

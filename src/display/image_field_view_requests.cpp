@@ -91,6 +91,13 @@ void ImageFieldView::pageImageDidArrive(long long page,
     m_showing[page] = handle;
     m_rendering.erase(pending);
     update();
+    shownPagesDidChange();
+}
+
+void ImageFieldView::shownPagesDidChange() {
+    if (shownPagesHandler_) {
+        shownPagesHandler_();
+    }
 }
 
 void ImageFieldView::cancelAllPendingRequest() {

@@ -96,14 +96,16 @@ NavigationAction keyAction(NavigationKey key, const NavigationState& s) {
             }
             return s.continuous ? NavigationAction::scrollBy(0, s.field.height())
                                 : NavigationAction::showPage(n - 1, true);
+        // Paging on from an edge shows the adjacent page from the side that continues the
+        // reading: the next page from its top, the previous page from its bottom.
         case NavigationKey::PageUp:
             if (!s.continuous && nearTop(s)) {
-                return previousPageAction(s, true);
+                return previousPageAction(s, false);
             }
             return NavigationAction::scrollBy(0, -s.visible.height());
         case NavigationKey::PageDown:
             if (!s.continuous && nearBottom(s)) {
-                return nextPageAction(s, false);
+                return nextPageAction(s, true);
             }
             return NavigationAction::scrollBy(0, s.visible.height());
     }
@@ -129,12 +131,12 @@ std::optional<NavigationAction> wheelAction(double delta, bool hasVerticalScroll
         if (!nearBottom(s)) {
             return std::nullopt;
         }
-        return nextPageAction(s, false);
+        return nextPageAction(s, true);
     }
     if (!nearTop(s)) {
         return std::nullopt;
     }
-    return previousPageAction(s, true);
+    return previousPageAction(s, false);
 }
 
 }  // namespace qm

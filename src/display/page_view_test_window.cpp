@@ -40,3 +40,40 @@ PageViewTestWindow::~PageViewTestWindow() {
     interaction_.reset();
     scrollView_.reset();
 }
+
+void PageViewTestWindow::apply(const PageViewOptions& options) {
+    // What the options leave unsaid stays as the document asks.
+    ImageFieldView& view = *pageView_;
+    if (options.continuous) {
+        view.setLayoutMode(ImageFieldLayoutModeContinuous);
+    }
+    if (options.twoPage) {
+        view.setTwoPage(true);
+    }
+    if (options.cover) {
+        view.setHasCover(true);
+    }
+    if (options.rightToLeft) {
+        view.setPageDirection(ImageFieldPageDirectionRightToLeft);
+    }
+    if (options.fit) {
+        view.setFitToWindow(true);
+    }
+    if (options.gap) {
+        view.setGap(*options.gap);
+    }
+    view.reflect();
+    if (options.zoom && !view.fitToWindow()) {
+        // About the top-left of what is shown, so that a view at its top stays there.
+        scrollView_->setMagnification(*options.zoom, host_->visibleRect().origin);
+    }
+    if (!options.page || !view.layout() ||
+        *options.page >= static_cast<long long>(view.layout()->pages.size())) {
+        return;
+    }
+    if (view.layoutMode() == ImageFieldLayoutModeContinuous) {
+        interaction_->showPage(*options.page);
+    } else {
+        interaction_->showPageAt(*options.page, true);
+    }
+}

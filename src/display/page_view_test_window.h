@@ -6,9 +6,10 @@
 
 #include <memory>
 
-#include "display/image_field_scroll_host.h"
 #include "display/image_field_interaction.h"
+#include "display/image_field_scroll_host.h"
 #include "display/image_field_view.h"
+#include "display/page_view_options.h"
 #include "platform/magnifying_scroll_view.h"
 #include "platform/main_thread.h"
 
@@ -21,6 +22,10 @@ class PageViewTestWindow : public QWidget {
                                 qm::NotificationCenter* center = nullptr,
                                 QWidget* parent = nullptr);
     ~PageViewTestWindow() override;
+
+    // Shows the document as the options ask: the layout first, then the magnification, then
+    // the page, so that the page asked for is the one shown whatever else is set.
+    void apply(const PageViewOptions& options);
 
     ImageFieldView& pageView() const { return *pageView_; }
     ImageFieldInteraction& interaction() const { return *interaction_; }

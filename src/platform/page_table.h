@@ -13,6 +13,7 @@ struct PageGeometry {
     RectD mediaBox;    // PDF default user space, standardised
     RectD cropBox;     // inside the media box
     int rotation = 0;  // 0, 90, 180 or 270, clockwise
+    RectD trimBox;     // the finished page: TrimBox, else the crop box; inside the media box
 };
 
 class PageTable {

@@ -155,6 +155,16 @@ PageGeometry readPageGeometry(const QPDFObjectHandle& page) {
                 g.cropBox = clipped;
             }
         }
+        // TrimBox is not inherited; one that leaves no area stands for nothing.
+        g.trimBox = g.cropBox;
+        if (QPDFObjectHandle own = page; own.isDictionary()) {
+            if (auto trim = rectFromArray(own.getKey("/TrimBox"))) {
+                const RectD clipped = trim->intersection(g.mediaBox);
+                if (!clipped.isEmpty()) {
+                    g.trimBox = clipped;
+                }
+            }
+        }
         QPDFObjectHandle rotate = inheritedPageAttribute(page, "/Rotate");
         if (rotate.isNumber()) {
             const double r = rotate.getNumericValue();

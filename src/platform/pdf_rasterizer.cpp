@@ -7,7 +7,15 @@ extern "C" {
 #include <mupdf/pdf.h>
 }
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/cjk_font_style.h"
+#include "platform/system_cjk_faces.h"
 
 namespace qm {
 
@@ -61,6 +69,187 @@ void dropStream(fz_context* ctx, void* state) {
 
 void quiet(void* /*user*/, const char* /*message*/) {}
 
+// Fonts that are not embedded.
+//
+// A CJK font the PDF does not embed is drawn with a system face: MuPDF asks the loader below
+// for one, and falls back to its built-in face only when the loader has none. MuPDF refuses a
+// CIDFont without a FontDescriptor (it then draws the bytes with a Latin stand-in), so before a
+// page is first drawn, such fonts among its resources get a descriptor made from the font's
+// name and character collection. The descriptor lives only in this rasteriser's copy of the
+// document's objects; nothing is ever written back.
+
+std::optional<qm::CjkCollection> collectionOfOrdering(int ordering) {
+    switch (ordering) {
+        case FZ_ADOBE_JAPAN:
+            return qm::CjkCollection::Japan1;
+        case FZ_ADOBE_GB:
+            return qm::CjkCollection::GB1;
+        case FZ_ADOBE_CNS:
+            return qm::CjkCollection::CNS1;
+        case FZ_ADOBE_KOREA:
+            return qm::CjkCollection::Korea1;
+        default:
+            return std::nullopt;
+    }
+}
+
+fz_font* loadCjkSystemFont(fz_context* ctx, const char* name, int ordering, int serif) {
+    const std::optional<qm::CjkCollection> collection = collectionOfOrdering(ordering);
+    if (!collection) {
+        return nullptr;
+    }
+    const qm::CjkFontStyle style = qm::cjkFontStyleOf(name ? name : "", serif != 0);
+    const qm::SystemFace* face = qm::systemCjkFace(*collection, style);
+    if (!face || face->size > static_cast<std::size_t>(INT_MAX)) {
+        return nullptr;
+    }
+    fz_font* font = nullptr;
+    fz_var(font);
+    fz_try(ctx) {
+        font = fz_new_font_from_memory(ctx, name, face->data, static_cast<int>(face->size),
+                                       face->index, 0);
+    }
+    fz_catch(ctx) {
+        font = nullptr;
+    }
+    return font;
+}
+
+// A walk over a page's resources remembers the objects it met, so that shared and cyclic
+// structures are visited once; nesting deeper than the cap is not followed.
+constexpr int kMaxResourceDepth = 12;
+constexpr int kMaxVisitedObjects = 2048;
+
+struct ResourceWalk {
+    int visited[kMaxVisitedObjects];
+    int count;
+};
+
+// True the first time an object is met; direct objects are always new. A walk that has met
+// too many objects goes no further.
+bool firstVisit(fz_context* ctx, ResourceWalk* walk, pdf_obj* obj) {
+    if (!pdf_is_indirect(ctx, obj)) {
+        return true;
+    }
+    const int num = pdf_to_num(ctx, obj);
+    for (int i = 0; i < walk->count; ++i) {
+        if (walk->visited[i] == num) {
+            return false;
+        }
+    }
+    if (walk->count == kMaxVisitedObjects) {
+        return false;
+    }
+    walk->visited[walk->count++] = num;
+    return true;
+}
+
+std::string_view nameOf(fz_context* ctx, pdf_obj* obj) {
+    return pdf_is_name(ctx, obj) ? std::string_view(pdf_to_name(ctx, obj)) : std::string_view();
+}
+
+// Gives a CIDFont without a descriptor one that names its face: serif or sans by its name,
+// symbolic like every CJK font.
+void addCidFontDescriptor(fz_context* ctx, pdf_obj* type0, pdf_obj* cidFont) {
+    std::string_view name = nameOf(ctx, pdf_dict_get(ctx, cidFont, PDF_NAME(BaseFont)));
+    if (name.empty()) {
+        name = nameOf(ctx, pdf_dict_get(ctx, type0, PDF_NAME(BaseFont)));
+    }
+    name = qm::cjkBaseFontName(name, nameOf(ctx, pdf_dict_get(ctx, type0, PDF_NAME(Encoding))));
+    if (name.empty()) {
+        name = "Unnamed";
+    }
+    char fontName[128];
+    const std::size_t length = std::min(name.size(), sizeof fontName - 1);
+    std::memcpy(fontName, name.data(), length);
+    fontName[length] = 0;
+    const qm::CjkFontStyle style = qm::cjkFontStyleOf(name, true);
+
+    constexpr int kSerif = 2;
+    constexpr int kSymbolic = 4;
+    pdf_obj* descriptor = pdf_dict_put_dict(ctx, cidFont, PDF_NAME(FontDescriptor), 10);
+    pdf_dict_put(ctx, descriptor, PDF_NAME(Type), PDF_NAME(FontDescriptor));
+    pdf_dict_put_name(ctx, descriptor, PDF_NAME(FontName), fontName);
+    pdf_dict_put_int(ctx, descriptor, PDF_NAME(Flags), kSymbolic | (style.serif ? kSerif : 0));
+    pdf_obj* bbox = pdf_dict_put_array(ctx, descriptor, PDF_NAME(FontBBox), 4);
+    pdf_array_push_int(ctx, bbox, 0);
+    pdf_array_push_int(ctx, bbox, -120);
+    pdf_array_push_int(ctx, bbox, 1000);
+    pdf_array_push_int(ctx, bbox, 880);
+    pdf_dict_put_int(ctx, descriptor, PDF_NAME(ItalicAngle), 0);
+    pdf_dict_put_int(ctx, descriptor, PDF_NAME(Ascent), 880);
+    pdf_dict_put_int(ctx, descriptor, PDF_NAME(Descent), -120);
+    pdf_dict_put_int(ctx, descriptor, PDF_NAME(CapHeight), 700);
+    pdf_dict_put_int(ctx, descriptor, PDF_NAME(StemV), style.bold ? 140 : 70);
+}
+
+void prepareResources(fz_context* ctx, ResourceWalk* walk, pdf_obj* resources, int depth);
+
+void prepareFont(fz_context* ctx, ResourceWalk* walk, pdf_obj* font, int depth) {
+    pdf_obj* subtype = pdf_dict_get(ctx, font, PDF_NAME(Subtype));
+    if (pdf_name_eq(ctx, subtype, PDF_NAME(Type3))) {
+        prepareResources(ctx, walk, pdf_dict_get(ctx, font, PDF_NAME(Resources)), depth + 1);
+        return;
+    }
+    if (!pdf_name_eq(ctx, subtype, PDF_NAME(Type0))) {
+        return;
+    }
+    pdf_obj* descendants = pdf_dict_get(ctx, font, PDF_NAME(DescendantFonts));
+    pdf_obj* cidFont =
+        pdf_is_array(ctx, descendants) ? pdf_array_get(ctx, descendants, 0) : descendants;
+    if (pdf_is_dict(ctx, cidFont) &&
+        !pdf_is_dict(ctx, pdf_dict_get(ctx, cidFont, PDF_NAME(FontDescriptor)))) {
+        addCidFontDescriptor(ctx, font, cidFont);
+    }
+}
+
+void prepareResources(fz_context* ctx, ResourceWalk* walk, pdf_obj* resources, int depth) {
+    if (depth > kMaxResourceDepth || !pdf_is_dict(ctx, resources) ||
+        !firstVisit(ctx, walk, resources)) {
+        return;
+    }
+    const auto eachValue = [&](pdf_obj* key, auto each) {
+        pdf_obj* values = pdf_dict_get(ctx, resources, key);
+        const int n = pdf_is_dict(ctx, values) ? pdf_dict_len(ctx, values) : 0;
+        for (int i = 0; i < n; ++i) {
+            pdf_obj* value = pdf_dict_get_val(ctx, values, i);
+            if (pdf_is_dict(ctx, value) && firstVisit(ctx, walk, value)) {
+                each(value);
+            }
+        }
+    };
+    eachValue(PDF_NAME(Font), [&](pdf_obj* font) { prepareFont(ctx, walk, font, depth); });
+    eachValue(PDF_NAME(XObject), [&](pdf_obj* xobject) {
+        if (pdf_name_eq(ctx, pdf_dict_get(ctx, xobject, PDF_NAME(Subtype)), PDF_NAME(Form))) {
+            prepareResources(ctx, walk, pdf_dict_get(ctx, xobject, PDF_NAME(Resources)), depth + 1);
+        }
+    });
+    eachValue(PDF_NAME(Pattern), [&](pdf_obj* pattern) {
+        prepareResources(ctx, walk, pdf_dict_get(ctx, pattern, PDF_NAME(Resources)), depth + 1);
+    });
+}
+
+// The resources of the page and of its annotations' normal appearances.
+void preparePageFonts(fz_context* ctx, pdf_page* page, ResourceWalk* walk) {
+    prepareResources(ctx, walk, pdf_dict_get_inheritable(ctx, page->obj, PDF_NAME(Resources)), 0);
+    pdf_obj* annots = pdf_dict_get(ctx, page->obj, PDF_NAME(Annots));
+    const int n = pdf_is_array(ctx, annots) ? pdf_array_len(ctx, annots) : 0;
+    for (int i = 0; i < n; ++i) {
+        pdf_obj* normal = pdf_dict_get(
+            ctx, pdf_dict_get(ctx, pdf_array_get(ctx, annots, i), PDF_NAME(AP)), PDF_NAME(N));
+        if (pdf_is_stream(ctx, normal)) {
+            prepareResources(ctx, walk, pdf_dict_get(ctx, normal, PDF_NAME(Resources)), 1);
+        } else if (pdf_is_dict(ctx, normal)) {
+            const int states = pdf_dict_len(ctx, normal);
+            for (int s = 0; s < states; ++s) {
+                prepareResources(
+                    ctx, walk,
+                    pdf_dict_get(ctx, pdf_dict_get_val(ctx, normal, s), PDF_NAME(Resources)), 1);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 struct RenderCookie::Impl {
@@ -83,6 +272,30 @@ struct PdfRasterizer::Impl {
     fz_context* ctx = nullptr;
     fz_document* doc = nullptr;
     int pages = 0;
+    // Pages whose fonts have been prepared for drawing.
+    std::vector<bool> fontsPrepared;
+
+    // Before a page is first drawn: descriptors for its fonts that lack one. A failure leaves
+    // the page as it is.
+    void prepareFonts(int pageIndex, fz_page* page) {
+        if (pageIndex < 0 || static_cast<std::size_t>(pageIndex) >= fontsPrepared.size() ||
+            fontsPrepared[static_cast<std::size_t>(pageIndex)]) {
+            return;
+        }
+        fontsPrepared[static_cast<std::size_t>(pageIndex)] = true;
+        pdf_page* pdfPage = pdf_page_from_fz_page(ctx, page);
+        if (!pdfPage) {
+            return;
+        }
+        ResourceWalk walk;
+        walk.count = 0;
+        fz_try(ctx) {
+            preparePageFonts(ctx, pdfPage, &walk);
+        }
+        fz_catch(ctx) {
+            // Drawn as it is.
+        }
+    }
 
     ~Impl() {
         if (ctx) {
@@ -108,6 +321,7 @@ std::unique_ptr<PdfRasterizer> PdfRasterizer::open(std::shared_ptr<const DataPro
     fz_context* ctx = impl->ctx;
     fz_set_warning_callback(ctx, quiet, nullptr);
     fz_set_error_callback(ctx, quiet, nullptr);
+    fz_install_load_system_font_funcs(ctx, nullptr, loadCjkSystemFont, nullptr);
 
     const DataProvider* source = impl->provider.get();
     const std::uint64_t size = source->size();
@@ -140,6 +354,7 @@ std::unique_ptr<PdfRasterizer> PdfRasterizer::open(std::shared_ptr<const DataPro
     }
     impl->doc = doc;
     impl->pages = pages;
+    impl->fontsPrepared.assign(static_cast<std::size_t>(std::max(pages, 0)), false);
     return std::make_unique<PdfRasterizer>(Key(), std::move(impl));
 }
 
@@ -177,6 +392,7 @@ QImage PdfRasterizer::render(int pageIndex, const RectD& box, int width, int hei
     fz_var(fzCookie);
     fz_try(ctx) {
         page = fz_load_page(ctx, impl_->doc, pageIndex);
+        impl_->prepareFonts(pageIndex, page);
         // fz_run_page applies the page's own transform (rotation, flip, box origin) first;
         // undoing it leaves PDF default user space, which toPixels maps.
         fz_matrix pageCtm = fz_identity;

@@ -4,35 +4,25 @@
 #include <QApplication>
 #include <QInputDevice>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 #include <memory>
 #include <optional>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "application/main_menu.h"
 #include "application/quill_document_controller.h"
+#include "application/quillmark_application_delegate.h"
 #include "isolated_settings.h"
+#include "leak_check_pause.h"
 #include "recording_alert_presenter.h"
 #include "support/qt_application.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-class LeakCheckPause {
-  public:
-    LeakCheckPause() { __lsan_disable(); }
-    ~LeakCheckPause() { __lsan_enable(); }
-    LeakCheckPause(const LeakCheckPause&) = delete;
-    LeakCheckPause& operator=(const LeakCheckPause&) = delete;
-};
-#else
-struct LeakCheckPause {};
-#endif
+using qm::test::LeakCheckPause;
 
 QAction* actionNamed(QMainWindow& window, const char* name) {
     return window.findChild<QAction*>(QString::fromLatin1(name));
@@ -111,6 +101,61 @@ TEST_F(MenuGatingTest, WindowsMadeAfterInitialisationStartEnabled) {
     EXPECT_TRUE(quit->isEnabled());
     quit->trigger();
     EXPECT_EQ(quits_, 1);
+}
+
+TEST_F(MenuGatingTest, PreferencesWaitForStartUpAboutAndPrintDoNot) {
+    QuillmarkApplicationDelegate delegate({});
+    int abouts = 0;
+    int preferences = 0;
+    const qm::MainMenuTargets targets{
+        .documents = controller_,
+        .quit = {},
+        .showAboutWindow = [&abouts] { ++abouts; },
+        .showPreferenceWindow = [&preferences] { ++preferences; },
+        .validatePreferencesItem =
+            [&delegate](QAction* item) {
+                delegate.addValidatedAction(
+                    item, QuillmarkApplicationDelegate::Command::ShowPreferenceWindow);
+            },
+    };
+    QMainWindow start;
+    QMainWindow document;
+    qm::installMainMenu(start, targets, false);
+    const qm::MainMenus menus = qm::installMainMenu(document, targets, true);
+
+    for (QMainWindow* window : {&start, &document}) {
+        EXPECT_FALSE(actionNamed(*window, "showPreferenceWindow")->isEnabled());
+        EXPECT_TRUE(actionNamed(*window, "showAboutWindow")->isEnabled());
+    }
+    // Print belongs to documents, and is always enabled there.
+    EXPECT_FALSE(actionNamed(start, "printDocument")->isEnabled());
+    EXPECT_TRUE(actionNamed(document, "printDocument")->isEnabled());
+    EXPECT_EQ(actionNamed(document, "printDocument")->shortcut(), QKeySequence::Print);
+    EXPECT_EQ(actionNamed(document, "showPreferenceWindow")->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::Key_Comma));
+
+    actionNamed(document, "showAboutWindow")->trigger();
+    EXPECT_EQ(abouts, 1);
+
+    delegate.setInitialized(true);
+    for (QMainWindow* window : {&start, &document}) {
+        EXPECT_TRUE(actionNamed(*window, "showPreferenceWindow")->isEnabled());
+    }
+    actionNamed(start, "showPreferenceWindow")->trigger();
+    EXPECT_EQ(preferences, 1);
+
+    // A window's own menus go before Help, its Edit commands above Preferences.
+    QMenu* const view = qm::addWindowMenu(document, menus, QStringLiteral("View"));
+    const QList<QAction*> bar = document.menuBar()->actions();
+    ASSERT_EQ(bar.size(), 4);
+    EXPECT_EQ(bar[2], view->menuAction());
+    EXPECT_EQ(bar[3], menus.help->menuAction());
+    auto copy = std::make_unique<QAction>(QStringLiteral("Copy"), &document);
+    qm::addWindowEditAction(menus, copy.get());
+    const QList<QAction*> edit = menus.edit->actions();
+    ASSERT_EQ(edit.size(), 3);
+    EXPECT_EQ(edit[0], copy.release());  // owned by the window
+    EXPECT_EQ(edit[2], actionNamed(document, "showPreferenceWindow"));
 }
 
 }  // namespace

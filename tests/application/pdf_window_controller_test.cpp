@@ -162,6 +162,30 @@ TEST_F(PDFWindowControllerTest, InitialZoomFollowsFitWindowThenThePreference) {
     }
 }
 
+// Zoomed in at the preferred ratio, a document still opens at its start: the top of the first
+// page, and in a continuous layout the margin above it.
+TEST_F(PDFWindowControllerTest, InitialZoomAtARatioOpensAtTheStart) {
+    Preferences::setInitialZoomKind(0);
+    Preferences::setInitialZoomRatio(250);
+    for (const char* layout : {"/PageLayout /SinglePage", "/PageLayout /OneColumn"}) {
+        SCOPED_TRACE(layout);
+        qm::test::TestPage page;
+        page.mediaBox = {0, 0, 600, 800};
+        const auto controller = open(qm::test::buildPdf({page, page}, [layout](QPDF& pdf) {
+            const std::string name = std::string(layout).substr(std::string("/PageLayout ").size());
+            pdf.getRoot().replaceKey("/PageLayout", QPDFObjectHandle::newName(name));
+        }));
+        const qm::MagnifyingScrollView* const scroll = controller->scrollView();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return std::abs(scroll->magnification() - 2.5) < 1e-9; }, 3000));
+        const ImageFieldView* const view = controller->imageFieldView();
+        const qm::RectD visible = view->host()->visibleRect();
+        ASSERT_LT(visible.height(), view->frameSize().height);
+        EXPECT_DOUBLE_EQ(visible.minY(), 0);
+        EXPECT_EQ(view->currentPage(), 0);
+    }
+}
+
 TEST_F(PDFWindowControllerTest, LinksFromTheDocumentTravelWithThePageRequests) {
     const auto controller = open(linkedPdf());
     ImageFieldView* const view = controller->imageFieldView();

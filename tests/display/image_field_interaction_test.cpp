@@ -4,10 +4,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -157,15 +160,16 @@ TEST_F(ImageFieldInteractionTest, KeysMovePagesAtTheEdges) {
     EXPECT_EQ(view().currentPage(), 0);
     EXPECT_DOUBLE_EQ(visible().maxY(), 800);
 
-    // At the bottom, Page Down shows the next page's bottom.
+    // At the bottom, Page Down shows the next page from its top, so nothing is skipped.
     key(Qt::Key_PageDown);
     EXPECT_EQ(view().currentPage(), 1);
-    EXPECT_DOUBLE_EQ(visible().maxY(), 800);
-
-    // Page Up scrolls to the top, and there shows the previous page's top.
-    key(Qt::Key_PageUp);
-    EXPECT_EQ(view().currentPage(), 1);
     EXPECT_DOUBLE_EQ(visible().minY(), 0);
+
+    // At the top, Page Up shows the previous page from its bottom; away from the top it
+    // scrolls by the visible height, which the clip stops at the page's top.
+    key(Qt::Key_PageUp);
+    EXPECT_EQ(view().currentPage(), 0);
+    EXPECT_DOUBLE_EQ(visible().maxY(), 800);
     key(Qt::Key_PageUp);
     EXPECT_EQ(view().currentPage(), 0);
     EXPECT_DOUBLE_EQ(visible().minY(), 0);
@@ -197,11 +201,53 @@ TEST_F(ImageFieldInteractionTest, WheelTurnsPagesOnlyBeyondOneLine) {
     // A third of a notch is one line: no turn.
     wheel(-40);
     EXPECT_EQ(view().currentPage(), 0);
-    // One notch towards the end at the bottom shows the next page's bottom.
+    // One notch towards the end at the bottom shows the next page from its top, one towards
+    // the start there shows the previous page from its bottom.
     wheel(-120);
     EXPECT_EQ(view().currentPage(), 1);
+    EXPECT_DOUBLE_EQ(visible().minY(), 0);
+    wheel(120);
+    EXPECT_EQ(view().currentPage(), 0);
     EXPECT_DOUBLE_EQ(visible().maxY(), 800);
-    EXPECT_EQ(posted, (std::vector<long long>{1}));
+    EXPECT_EQ(posted, (std::vector<long long>{1, 0}));
+}
+
+// Zoomed in so that a page is taller than the window, paging with Page Down from the first
+// page's top to the last page's bottom, and back with Page Up, shows every part of every page.
+TEST_F(ImageFieldInteractionTest, PagingThroughTheDocumentSkipsNothing) {
+    for (const bool twoPage : {false, true}) {
+        view().setTwoPage(twoPage);
+        view().reflect();
+        key(Qt::Key_Home);
+        scroll().scrollToPoint({0, 0});
+        ASSERT_LT(scroll().clipBounds().height(), 800);
+        for (const int direction : {Qt::Key_PageDown, Qt::Key_PageUp}) {
+            // The covered stretches of each shown page or spread, by its first page.
+            std::map<long long, std::vector<std::pair<double, double>>> seen;
+            for (int step = 0; step < 40; ++step) {
+                seen[view().currentPage()].emplace_back(visible().minY(), visible().maxY());
+                const long long page = view().currentPage();
+                const RectD before = visible();
+                key(direction);
+                if (view().currentPage() == page && visible() == before) {
+                    break;  // the end of the document
+                }
+            }
+            const std::vector<long long> spreads =
+                twoPage ? std::vector<long long>{0, 2} : std::vector<long long>{0, 1, 2, 3};
+            for (const long long start : spreads) {
+                auto stretches = seen[start];
+                std::sort(stretches.begin(), stretches.end());
+                double reached = 0;
+                for (const auto& [top, bottom] : stretches) {
+                    EXPECT_LE(top, reached) << "gap on page " << start << " two-page " << twoPage;
+                    reached = std::max(reached, bottom);
+                }
+                EXPECT_EQ(reached, 800) << "page " << start << " two-page " << twoPage;
+            }
+            EXPECT_EQ(view().currentPage(), direction == Qt::Key_PageDown ? spreads.back() : 0);
+        }
+    }
 }
 
 TEST_F(ImageFieldInteractionTest, NoDocumentTakesNoKeys) {
@@ -272,6 +318,39 @@ TEST_F(ImageFieldInteractionTest, LinkCursorOnlyInSelectMode) {
     interaction->setDragMode(true);
     mouse(QEvent::MouseMove, widgetAt({150, 175}));
     EXPECT_EQ(view().cursor().shape(), Qt::OpenHandCursor);
+}
+
+TEST_F(ImageFieldInteractionTest, LinkCursorFollowsThePagesUnderAStillPointer) {
+    mouse(QEvent::MouseMove, widgetAt({150, 175}));
+    EXPECT_NE(view().cursor().shape(), Qt::PointingHandCursor);
+    // The image with its links arrives; the pointer has not moved.
+    showImages();
+    EXPECT_EQ(view().cursor().shape(), Qt::PointingHandCursor);
+    // The page scrolls away under the pointer: no link there any more.
+    scroll().scrollToPoint({0, 100});
+    EXPECT_EQ(view().cursor().shape(), Qt::ArrowCursor);
+    scroll().scrollToPoint({0, 0});
+    EXPECT_EQ(view().cursor().shape(), Qt::PointingHandCursor);
+    // Another page: its links are not active before its image arrives, then they are.
+    interaction->showPage(1);
+    EXPECT_EQ(view().cursor().shape(), Qt::ArrowCursor);
+    showImages();
+    EXPECT_EQ(view().cursor().shape(), Qt::PointingHandCursor);
+    // Once the pointer has left, nothing follows it; coming back in sets the cursor for
+    // where it enters.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&view(), &leave);
+    interaction->showPage(2);
+    showImages();
+    const QPointF away = widgetAt({150, 300});
+    QEnterEvent enterAway(away, away, view().mapToGlobal(away));
+    QCoreApplication::sendEvent(&view(), &enterAway);
+    EXPECT_EQ(view().cursor().shape(), Qt::ArrowCursor);
+    QCoreApplication::sendEvent(&view(), &leave);
+    const QPointF onLink = widgetAt({150, 175});
+    QEnterEvent enterOnLink(onLink, onLink, view().mapToGlobal(onLink));
+    QCoreApplication::sendEvent(&view(), &enterOnLink);
+    EXPECT_EQ(view().cursor().shape(), Qt::PointingHandCursor);
 }
 
 TEST_F(ImageFieldInteractionTest, ClicksFollowOneLink) {

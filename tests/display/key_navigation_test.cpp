@@ -5,6 +5,7 @@
 #include <Qt>
 
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -79,13 +80,13 @@ TEST(KeyNavigationTest, KeyTable) {
          scroll(0, 32)},
         {"left", NavigationKey::Left, pagedAt(0), scroll(-32, 0)},
         {"right continuous", NavigationKey::Right, with(pagedAt(0), continuous), scroll(32, 0)},
-        // Page Up floors and needs less than 4; it lands on the previous page's top.
-        {"page up at 3.9", NavigationKey::PageUp, pagedAt(3.9), show(0, true)},
+        // Page Up floors and needs less than 4; it lands on the previous page's bottom.
+        {"page up at 3.9", NavigationKey::PageUp, pagedAt(3.9), show(0, false)},
         {"page up at 4.5", NavigationKey::PageUp, pagedAt(4.5), scroll(0, -400)},
         {"page up continuous", NavigationKey::PageUp, with(pagedAt(0), continuous),
          scroll(0, -400)},
-        // Page Down floors the distance and lands on the next page's bottom.
-        {"page down 3.5 from the bottom", NavigationKey::PageDown, pagedAt(596.5), show(2, false)},
+        // Page Down floors the distance and lands on the next page's top.
+        {"page down 3.5 from the bottom", NavigationKey::PageDown, pagedAt(596.5), show(2, true)},
         {"page down 4.5 from the bottom", NavigationKey::PageDown, pagedAt(595.5), scroll(0, 400)},
         {"page down on the last page", NavigationKey::PageDown, with(pagedAt(600), onLast), none},
         {"home", NavigationKey::Home, with(pagedAt(300), onLast), show(0, true)},
@@ -143,21 +144,86 @@ TEST(KeyNavigationTest, WheelTurnsPagesOnlyAtTheEdges) {
         NavigationState state;
         std::optional<NavigationAction> action;
     } cases[] = {
-        {"towards the end at the bottom", -3, true, pagedAt(596.5), show(2, false)},
-        {"towards the start at the top", 3, true, pagedAt(3.9), show(0, true)},
+        {"towards the end at the bottom", -3, true, pagedAt(596.5), show(2, true)},
+        {"towards the start at the top", 3, true, pagedAt(3.9), show(0, false)},
         {"exactly 1 never turns", -1.0, true, pagedAt(600), passOn},
         {"exactly -1 at the top", 1.0, true, pagedAt(0), passOn},
-        {"just over 1 turns", -1.01, true, pagedAt(600), show(2, false)},
+        {"just over 1 turns", -1.01, true, pagedAt(600), show(2, true)},
         {"away from the edge", -3, true, pagedAt(500), passOn},
         {"towards the start away from the top", 3, true, pagedAt(4.5), passOn},
         {"continuous", -3, true, continuous, passOn},
         {"no scroller, not fitting", -3, false, pagedAt(600), passOn},
-        {"fitting without scroller, towards the end", -3, false, fitting, show(2, false)},
-        {"fitting without scroller, towards the start", 3, false, fitting, show(0, true)},
+        {"fitting without scroller, towards the end", -3, false, fitting, show(2, true)},
+        {"fitting without scroller, towards the start", 3, false, fitting, show(0, false)},
         {"last page: consumed, nothing shown", -3, true, last, NavigationAction::none()},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(qm::wheelAction(c.delta, c.scroller, c.state), c.action) << c.name;
+    }
+}
+
+// Paging on from an edge continues the reading: forwards onto the next page's (or spread's)
+// top, backwards onto the previous one's bottom, so no part of a page taller than the window is
+// skipped. Keys and wheel agree, in one- and two-page layouts, with and without fit.
+TEST(KeyNavigationTest, PagingOnFromAnEdgeContinuesTheReading) {
+    const auto show = NavigationAction::showPage;
+    const auto none = NavigationAction::none();
+    enum Edge { Top, Bottom };
+    enum Layout { OnePage, TwoPage, Fit, TwoPageFit };
+    // Five pages 600 × 1000 (spreads 1200 × 1000); the window shows 400 points of height.
+    const auto state = [](Layout layout, long long current, Edge edge) {
+        NavigationState s;
+        const bool twoPage = layout == TwoPage || layout == TwoPageFit;
+        s.shape = {5, twoPage, false};
+        s.currentPage = current;
+        s.field = {0, 0, twoPage ? 1200.0 : 600.0, 1000};
+        s.visible = {0, edge == Top ? 0.0 : 600.0, s.field.width(), 400};
+        if (layout == Fit || layout == TwoPageFit) {
+            s.fitToWindow = true;
+            s.visible = s.field;
+        }
+        return s;
+    };
+    const struct {
+        Layout layout;
+        long long current;
+        Edge edge;
+        NavigationAction forwards;   // Page Down, or the wheel towards the end
+        NavigationAction backwards;  // Page Up, or the wheel towards the start
+    } cases[] = {
+        {OnePage, 0, Bottom, show(1, true), NavigationAction::scrollBy(0, -400)},
+        {OnePage, 0, Top, NavigationAction::scrollBy(0, 400), none},
+        {OnePage, 2, Bottom, show(3, true), NavigationAction::scrollBy(0, -400)},
+        {OnePage, 2, Top, NavigationAction::scrollBy(0, 400), show(1, false)},
+        {OnePage, 4, Bottom, none, NavigationAction::scrollBy(0, -400)},
+        {OnePage, 4, Top, NavigationAction::scrollBy(0, 400), show(3, false)},
+        {TwoPage, 0, Bottom, show(2, true), NavigationAction::scrollBy(0, -400)},
+        {TwoPage, 0, Top, NavigationAction::scrollBy(0, 400), none},
+        {TwoPage, 2, Top, NavigationAction::scrollBy(0, 400), show(0, false)},
+        {TwoPage, 2, Bottom, show(4, true), NavigationAction::scrollBy(0, -400)},
+        {TwoPage, 4, Bottom, none, NavigationAction::scrollBy(0, -400)},
+        {TwoPage, 4, Top, NavigationAction::scrollBy(0, 400), show(2, false)},
+        {Fit, 0, Top, show(1, true), none},
+        {Fit, 2, Top, show(3, true), show(1, false)},
+        {Fit, 4, Top, none, show(3, false)},
+        {TwoPageFit, 0, Top, show(2, true), none},
+        {TwoPageFit, 4, Top, none, show(2, false)},
+    };
+    for (const auto& c : cases) {
+        const NavigationState s = state(c.layout, c.current, c.edge);
+        const std::string name = "layout " + std::to_string(c.layout) + " page " +
+                                 std::to_string(c.current) + (c.edge == Top ? " top" : " bottom");
+        EXPECT_EQ(qm::keyAction(NavigationKey::PageDown, s), c.forwards) << name;
+        EXPECT_EQ(qm::keyAction(NavigationKey::PageUp, s), c.backwards) << name;
+        // The wheel turns only where the key turns; elsewhere the scroll view scrolls.
+        const auto turnOnly = [](const NavigationAction& a) -> std::optional<NavigationAction> {
+            if (a.kind == NavigationAction::Kind::ScrollBy) {
+                return std::nullopt;
+            }
+            return a;
+        };
+        EXPECT_EQ(qm::wheelAction(-3, !s.fitToWindow, s), turnOnly(c.forwards)) << name;
+        EXPECT_EQ(qm::wheelAction(3, !s.fitToWindow, s), turnOnly(c.backwards)) << name;
     }
 }
 

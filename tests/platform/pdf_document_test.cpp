@@ -57,6 +57,43 @@ TEST(PdfDocumentTest, InheritedAttributesAndBrokenValues) {
     EXPECT_EQ(rectFromArray(QPDFObjectHandle::parse("[10 20 0 0]")), (RectD{0, 0, 10, 20}));
 }
 
+TEST(PdfDocumentTest, TrimBoxFallsBackToTheCropBox) {
+    struct Case {
+        const char* what;
+        const char* trim;        // nullptr: none on the page
+        bool inheritedFromTree;  // given on the page tree node instead of the page
+        RectD expected;
+    };
+    // Media box 0 0 300 400, crop box 10 10 290 390.
+    const Case cases[] = {
+        {"own trim box", "[20 30 220 330]", false, {20, 30, 200, 300}},
+        {"none: the crop box", nullptr, false, {10, 10, 280, 380}},
+        {"not inherited", "[20 30 220 330]", true, {10, 10, 280, 380}},
+        {"clipped to the media box", "[-50 100 100 500]", false, {0, 100, 100, 300}},
+        {"outside the media box", "[400 400 500 500]", false, {10, 10, 280, 380}},
+        {"without area", "[20 30 20 330]", false, {10, 10, 280, 380}},
+        {"not a rectangle", "[20 30 /x 330]", false, {10, 10, 280, 380}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<TestPage> pages(1);
+        pages[0].mediaBox = {0, 0, 300, 400};
+        pages[0].cropBox = RectD{10, 10, 280, 380};
+        auto result = PdfDocument::open(test::memoryProvider(test::buildPdf(pages, [&](QPDF& pdf) {
+            if (c.trim == nullptr) {
+                return;
+            }
+            QPDFObjectHandle holder = pdf.getAllPages().at(0);
+            if (c.inheritedFromTree) {
+                holder = pdf.getRoot().getKey("/Pages");
+            }
+            holder.replaceKey("/TrimBox", QPDFObjectHandle::parse(c.trim));
+        })));
+        ASSERT_TRUE(result.document);
+        EXPECT_EQ(result.document->pageTable()->at(0)->trimBox, c.expected);
+    }
+}
+
 TEST(PdfDocumentTest, ParentCycleEndsTheInheritedLookup) {
     QPDF pdf;
     pdf.emptyPDF();
