@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "application/parent_owned.h"
 #include "application/strings_table.h"
 
 namespace qm {
@@ -23,7 +24,8 @@ struct SegmentLook {
 
 SegmentedControl* addControl(QToolBar& toolbar, const char* objectName,
                              std::initializer_list<SegmentLook> segments) {
-    auto* const control = new SegmentedControl(static_cast<int>(segments.size()), &toolbar);
+    auto* const control =
+        qm::makeParentOwned<SegmentedControl>(static_cast<int>(segments.size()), &toolbar);
     control->setObjectName(QString::fromLatin1(objectName));
     int index = 0;
     for (const SegmentLook& look : segments) {
@@ -39,7 +41,7 @@ SegmentedControl* addControl(QToolBar& toolbar, const char* objectName,
 }  // namespace
 
 DocumentToolbar::DocumentToolbar(QMainWindow& window) {
-    auto* const toolbar = new QToolBar(&window);
+    auto* const toolbar = qm::makeParentOwned<QToolBar>(&window);
     toolbar->setObjectName(QStringLiteral("toolbar"));
     toolbar->setMovable(false);
     toolbar->setFloatable(false);
@@ -55,9 +57,9 @@ DocumentToolbar::DocumentToolbar(QMainWindow& window) {
         *toolbar, "previousAndNext",
         {{"TB_previous", "▲", "menu_previous_page"}, {"TB_next", "▼", "menu_next_page"}});
 
-    auto* const pageField = new QLineEdit(toolbar);
+    auto* const pageField = qm::makeParentOwned<QLineEdit>(toolbar);
     pageField->setObjectName(QStringLiteral("pageNumberField"));
-    pageField->setValidator(new QIntValidator(0, 999999999, pageField));
+    pageField->setValidator(qm::makeParentOwned<QIntValidator>(0, 999999999, pageField));
     pageField->setAlignment(Qt::AlignRight);
     pageField->setFixedWidth(pageField->fontMetrics().horizontalAdvance(QStringLiteral("0000000")));
     pageField->setToolTip(localizedString(QStringLiteral("menu_go_to_page")));
@@ -74,11 +76,11 @@ DocumentToolbar::DocumentToolbar(QMainWindow& window) {
         addControl(*toolbar, "rotateRight", {{"TB_rotate_right", "⟳", "menu_rotate_right"}});
     dragModeButton_ = addControl(*toolbar, "dragModeButton", {{"TB_move", "✋", "menu_drag_mode"}});
 
-    auto* const spacer = new QWidget(toolbar);
+    auto* const spacer = qm::makeParentOwned<QWidget>(toolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar->addWidget(spacer);
 
-    auto* const search = new QLineEdit(toolbar);
+    auto* const search = qm::makeParentOwned<QLineEdit>(toolbar);
     search->setObjectName(QStringLiteral("searchField"));
     search->setPlaceholderText(localizedString(QStringLiteral("search_placeholder")));
     search->setClearButtonEnabled(true);

@@ -6,15 +6,16 @@
 #include <string_view>
 
 #include "application/images/image_loader.h"
+#include "application/parent_owned.h"
 
 namespace qm {
 
 SegmentedControl::SegmentedControl(int segmentCount, QWidget* parent) : QWidget(parent) {
-    auto* const layout = new QHBoxLayout(this);
+    auto* const layout = qm::makeParentOwned<QHBoxLayout>(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     for (int i = 0; i < segmentCount; ++i) {
-        auto* const button = new QToolButton(this);
+        auto* const button = qm::makeParentOwned<QToolButton>(this);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
         layout->addWidget(button);

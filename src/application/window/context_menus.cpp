@@ -6,6 +6,8 @@
 
 #include <initializer_list>
 
+#include "application/parent_owned.h"
+
 namespace qm {
 
 namespace {
@@ -13,7 +15,7 @@ namespace {
 // A null entry stands for a separator.
 QMenu* makeMenu(const DocumentMenus& menus, QWidget* parent, const char* objectName,
                 std::initializer_list<const WindowAction*> items) {
-    auto* const menu = new QMenu(parent);
+    auto* const menu = qm::makeParentOwned<QMenu>(parent);
     menu->setObjectName(QString::fromLatin1(objectName));
     for (const WindowAction* action : items) {
         if (!action) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "application/parent_owned.h"
 #include "application/strings_table.h"
 
 namespace qm {
@@ -122,7 +123,8 @@ DocumentMenus installDocumentMenus(QMenuBar& menuBar,
                                         ? applicationEdit->actions().front()
                                         : nullptr;
         if (!intoEdit) {
-            menu = new QMenu(localizedString(QString::fromLatin1(description.titleKey)), &menuBar);
+            menu = qm::makeParentOwned<QMenu>(
+                localizedString(QString::fromLatin1(description.titleKey)), &menuBar);
             menu->setObjectName(QString::fromLatin1(description.objectName));
             menuBar.insertMenu(help ? help->menuAction() : nullptr, menu);
         }
@@ -130,8 +132,8 @@ DocumentMenus installDocumentMenus(QMenuBar& menuBar,
             if (item.separatorBefore) {
                 menu->insertSeparator(editBefore);
             }
-            auto* const action =
-                new QAction(localizedString(QString::fromLatin1(item.textKey)), menu);
+            auto* const action = qm::makeParentOwned<QAction>(
+                localizedString(QString::fromLatin1(item.textKey)), menu);
             menu->insertAction(editBefore, action);
             const std::string_view name = windowActionName(item.action);
             action->setObjectName(QString::fromLatin1(name.data(), static_cast<int>(name.size())));

@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QTest>
@@ -14,7 +16,12 @@
 #include <string>
 
 #include "../isolated_settings.h"
+#include "../recording_alert_presenter.h"
+#include "../temp_directory.h"
+#include "application/main_menu.h"
+#include "application/normal_pdf_document.h"
 #include "application/pdf_window_controller.h"
+#include "application/quill_document_controller.h"
 #include "application/window/side_bar_width.h"
 #include "application/window/split_view_rules.h"
 #include "display/qm_pdf_document_wrapper.h"
@@ -265,6 +272,33 @@ TEST_F(DocumentWindowTest, TheOutlinesRootOpensTheFirstTimeOnly) {
     controller->perform(WindowAction::showThumbnail);
     controller->perform(WindowAction::showTableofContents);
     EXPECT_FALSE(outline->isExpanded(root));
+}
+
+TEST_F(DocumentWindowTest, TheWindowsMenusJoinTheApplicationsMenus) {
+    qm::test::RecordingAlertPresenter alerts;
+    QuillDocumentController documents(alerts);
+    const qm::test::TempDirectory files;
+    const std::string path = files.write("outlined.pdf", outlinedPdf());
+    NormalPDFDocument document;
+    ASSERT_FALSE(document.readFromPath(path));
+    document.makeWindowControllers({}, [&](QMainWindow& window) {
+        qm::installMainMenu(window, {documents, {}}, true);
+    });
+    PDFWindowController* const controller = document.windowController();
+    ASSERT_NE(controller, nullptr);
+
+    std::vector<QString> order;
+    for (const QAction* const item : controller->window().menuBar()->actions()) {
+        order.push_back(item->menu()->objectName().isEmpty() ? item->objectName()
+                                                             : item->menu()->objectName());
+    }
+    EXPECT_EQ(order, (std::vector<QString>{"menuFile", "menuEdit", "viewMenu", "goMenu",
+                                           "windowMenu", "menuHelp"}));
+    const QList<QAction*> edit = controller->window().menuBar()->actions()[1]->menu()->actions();
+    ASSERT_FALSE(edit.isEmpty());
+    EXPECT_EQ(edit.front(), controller->menus().action(WindowAction::copy));
+    EXPECT_EQ(edit.back()->objectName(), "showPreferenceWindow");
+    controller->window().close();
 }
 
 }  // namespace
