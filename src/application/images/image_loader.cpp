@@ -21,6 +21,7 @@ bool isPlainName(std::string_view name) {
 
 // Pixmaps larger than this on either side are not drawn.
 constexpr int kMaxPixels = 4096;
+constexpr std::size_t kMaxKeptPixmaps = 256;
 
 }  // namespace
 
@@ -75,6 +76,11 @@ QPixmap ImageLoader::pixmap(std::string_view name, QSize size, qreal devicePixel
     const auto cached = pixmaps_.find(key);
     if (cached != pixmaps_.end()) {
         return cached->second;
+    }
+    // Drawings are kept for the few sizes an interface uses; an unusual run of sizes starts
+    // the store afresh rather than growing it.
+    if (pixmaps_.size() >= kMaxKeptPixmaps) {
+        pixmaps_.clear();
     }
     QPixmap drawn(pixels);
     drawn.fill(Qt::transparent);

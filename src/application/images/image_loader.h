@@ -32,7 +32,7 @@ class ImageLoader {
     // The image's own size in points; empty when there is no such image.
     QSize naturalSize(std::string_view name);
     // The image stretched to `size` points with `devicePixelRatio` pixels per point; null when
-    // there is no such image or the size is empty. Each drawing is kept for the next request.
+    // there is no such image or the size is empty. Drawings are kept for the next request.
     QPixmap pixmap(std::string_view name, QSize size, qreal devicePixelRatio);
     // The image at its own size for 1× and 2× screens, with the "_On" image, when there is one,
     // as the icon's On state. Null when there is no such image.

@@ -93,11 +93,12 @@ void SideContainerView::paintEvent(QPaintEvent* /*event*/) {
     const auto parts = geometryOfParts();
     const qreal ratio = devicePixelRatioF();
     qm::ImageLoader& images = qm::ImageLoader::shared();
+    // Each image is drawn once at its own size and stretched to its place, so that resizing
+    // the side bar draws nothing new.
     const auto draw = [&](std::string_view name, const qm::RectD& rect) {
-        const QRect target = toQt(rect).toRect();
-        const QPixmap pixmap = images.pixmap(name, target.size(), ratio);
+        const QPixmap pixmap = images.pixmap(name, images.naturalSize(name), ratio);
         if (!pixmap.isNull()) {
-            painter.drawPixmap(target.topLeft(), pixmap);
+            painter.drawPixmap(toQt(rect), pixmap, QRectF(QPointF(0, 0), QSizeF(pixmap.size())));
         }
     };
     draw("SB_background", parts.bar);

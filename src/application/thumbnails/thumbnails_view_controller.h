@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QObject>
+#include <QScrollArea>
 
 #include <memory>
 
@@ -16,7 +17,6 @@
 #include "platform/notification_center.h"
 
 class QMPDFDocumentWrapper;
-class QScrollArea;
 
 class ThumbnailsViewController : public QObject,
                                  public ThumbnailsViewDataSource,

@@ -17,7 +17,7 @@ class ImageLoaderTest : public ::testing::Test {
     qm::ImageLoader loader{std::filesystem::path(QM_SOURCE_RESOURCES_DIR) / "images"};
 };
 
-TEST_F(ImageLoaderTest, EveryImageTheSideBarAndStripNameIsThere) {
+TEST_F(ImageLoaderTest, EveryNamedImageIsThere) {
     struct Case {
         const char* name;
         QSize size;
@@ -30,6 +30,12 @@ TEST_F(ImageLoaderTest, EveryImageTheSideBarAndStripNameIsThere) {
         {"SB_tableOfContents_On", {33, 23}},
         {"SB_thumbnail", {33, 23}},
         {"SB_thumbnail_On", {33, 23}},
+        {"TB_sidebar", {24, 24}},
+        {"TB_sidebar_On", {24, 24}},
+        {"TB_move", {24, 24}},
+        {"TB_move_On", {24, 24}},
+        {"TB_inspector", {24, 24}},
+        {"TB_inspector_On", {24, 24}},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(loader.contains(c.name)) << c.name;

@@ -117,7 +117,8 @@ TEST_F(ThumbnailsRealWrapperTest, PageImageRequestedAfterManyThumbnailsIsServedF
     const auto gate = qm::test::closeQueue(*wrapper);
     // Scroll through until 300 thumbnails wait behind the gate.
     int top = 0;
-    while (wrapper->operations().size() < 301) {
+    const int bottom = controller->view()->verticalScrollBar()->maximum();
+    while (wrapper->operations().size() < 301 && top < bottom) {
         top += 1470;
         scrollTo(top);
     }
