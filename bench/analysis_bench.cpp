@@ -56,11 +56,7 @@ int main(int argc, char** argv) {
                 continue;
             }
             for (const auto& line : *page->textLines()) {
-                std::u16string text;
-                for (const auto& character : line->textArray()) {
-                    text += character->string();
-                }
-                const std::string utf8 = qm::toUtf8(text);
+                const std::string utf8 = qm::toUtf8(line->string());
                 std::printf("%s\n", utf8.c_str());
             }
         }

@@ -11,10 +11,11 @@ QM_BUILD_PACKAGES=(
   libfontconfig-dev fonts-noto-cjk
 )
 
-# Running the tests.
+# Running the tests (the font tests read a Type 1 program of fonts-urw-base35).
 QM_TEST_PACKAGES=(
   libgtest-dev
   clang libclang-rt-14-dev
+  fonts-urw-base35
 )
 
 # Installs what is missing of the given packages; does nothing when all are there.

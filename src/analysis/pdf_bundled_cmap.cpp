@@ -33,4 +33,21 @@ std::optional<std::string> readBundledUcs2Cmap(std::string_view registry,
     return readBundledUcs2Cmap(resourcesDirectory(), registry, ordering);
 }
 
+std::optional<std::string> readBundledCodeCmap(const std::filesystem::path& resources,
+                                               std::string_view name) {
+    const bool safe = !name.empty() && name.size() <= 64 && name.front() != '-' &&
+                      std::all_of(name.begin(), name.end(), [](char c) {
+                          return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                                 (c >= '0' && c <= '9') || c == '_' || c == '-';
+                      });
+    if (!safe) {
+        return std::nullopt;
+    }
+    return readBundledFile(resources / "cmap", name, kMaxBundledCmapBytes);
+}
+
+std::optional<std::string> readBundledCodeCmap(std::string_view name) {
+    return readBundledCodeCmap(resourcesDirectory(), name);
+}
+
 }  // namespace qm

@@ -1,5 +1,5 @@
-// The bundled UCS-2 CMap files, named "<Registry>-<Ordering>-UCS2" after a CID font's
-// CIDSystemInfo.
+// The bundled CMap files: the UCS-2 ones, named "<Registry>-<Ordering>-UCS2" after a CID
+// font's CIDSystemInfo, and the code → CID ones named as the encodings.
 #pragma once
 
 #include <cstddef>
@@ -24,5 +24,12 @@ std::optional<std::string> readBundledUcs2Cmap(const std::filesystem::path& reso
 // The same under the program's resources folder.
 std::optional<std::string> readBundledUcs2Cmap(std::string_view registry,
                                                std::string_view ordering);
+
+// The bytes of a bundled code → CID CMap, resources/cmap/<name> (such as "90ms-RKSJ-H"); none
+// unless the name is at most 64 characters of [A-Za-z0-9_-] not starting with "-", and the
+// file is there as for the UCS-2 files.
+std::optional<std::string> readBundledCodeCmap(const std::filesystem::path& resources,
+                                               std::string_view name);
+std::optional<std::string> readBundledCodeCmap(std::string_view name);
 
 }  // namespace qm

@@ -92,28 +92,12 @@ class Reader {
 
     PDFCmapTable run() {
         while (!isEOF()) {
-            std::string_view line = readLineOfString();
+            const std::string_view line = readLineOfString();
             if (line.empty()) {
                 continue;
             }
-            if (contains(line, _tags.beginRange) && !isEOF()) {
-                while (!contains(line, _tags.endRange)) {
-                    parseRange(line);
-                    line = readLineOfString();
-                    if (isEOF()) {
-                        break;
-                    }
-                }
-            }
-            if (contains(line, _tags.beginChar) && !isEOF()) {
-                while (!contains(line, _tags.endChar)) {
-                    parseChar(line);
-                    line = readLineOfString();
-                    if (isEOF()) {
-                        break;
-                    }
-                }
-            }
+            readSection(line, _tags.beginRange, _tags.endRange, &Reader::parseRange);
+            readSection(line, _tags.beginChar, _tags.endChar, &Reader::parseChar);
         }
         return std::move(_result);
     }
@@ -139,25 +123,78 @@ class Reader {
         return _text.substr(start, _curIdx - start);
     }
 
+    // When `line` opens a section: its entries, from after the opening tag up to the closing
+    // tag, on this line and the lines after it.
+    void readSection(std::string_view line, std::string_view begin, std::string_view end,
+                     void (Reader::*parse)(std::string_view)) {
+        const std::size_t open = line.find(begin);
+        if (open == std::string_view::npos) {
+            return;
+        }
+        std::string_view rest = line.substr(open + begin.size());
+        for (;;) {
+            const std::size_t close = rest.find(end);
+            if (close != std::string_view::npos) {
+                (this->*parse)(rest.substr(0, close));
+                return;
+            }
+            (this->*parse)(rest);
+            if (isEOF()) {
+                return;
+            }
+            rest = readLineOfString();
+        }
+    }
+
     void parseChar(std::string_view line) {
-        if (contains(line, _tags.beginChar) || contains(line, _tags.endChar)) {
+        // A line may hold several entries.
+        const auto tokens = entryTokens(line);
+        if (tokens.size() < 2) {
+            const auto parts = lineParts(line, 2);
+            if (parts.size() >= 2) {
+                addChar(parts[0], parts[1]);
+            }
             return;
         }
-        const auto parts = lineParts(line, 2);
-        if (parts.size() < 2) {
-            return;
+        for (std::size_t i = 0; i + 1 < tokens.size(); i += 2) {
+            addChar(tokens[i], tokens[i + 1]);
         }
-        const std::u16string source = PDFCmapParser::readCMapData(parts[0]);
+    }
+
+    void addChar(std::string_view sourceToken, std::string_view destination) {
+        const std::u16string source = PDFCmapParser::readCMapData(sourceToken);
         if (source.empty()) {
             return;
         }
-        _result[source[0]] = PDFCmapParser::readCMapData(parts[1]);
+        _result[source[0]] = PDFCmapParser::readCMapData(destination);
+    }
+
+    // The "<hex>" and decimal tokens of a line, in order.
+    static std::vector<std::string_view> entryTokens(std::string_view line) {
+        std::vector<std::string_view> tokens;
+        std::size_t i = 0;
+        while (i < line.size()) {
+            const char c = line[i];
+            if (c == '<') {
+                const std::size_t close = line.find('>', i);
+                const std::size_t end = close == std::string_view::npos ? line.size() : close + 1;
+                tokens.push_back(line.substr(i, end - i));
+                i = end;
+            } else if (c >= '0' && c <= '9') {
+                std::size_t j = i;
+                while (j < line.size() && line[j] >= '0' && line[j] <= '9') {
+                    ++j;
+                }
+                tokens.push_back(line.substr(i, j - i));
+                i = j;
+            } else {
+                ++i;
+            }
+        }
+        return tokens;
     }
 
     void parseRange(std::string_view line) {
-        if (contains(line, _tags.beginRange) || contains(line, _tags.endRange)) {
-            return;
-        }
         if (contains(line, "[")) {
             parseRangeWithSquareBracket(line);
         } else {
@@ -176,13 +213,26 @@ class Reader {
     }
 
     void parseRangeNormal(std::string_view line) {
+        // A line may hold several entries.
+        const auto tokens = entryTokens(line);
+        if (tokens.size() >= 3) {
+            for (std::size_t i = 0; i + 2 < tokens.size(); i += 3) {
+                addRange(tokens[i], tokens[i + 1], tokens[i + 2]);
+            }
+            return;
+        }
         const auto parts = lineParts(line, 3);
         if (parts.size() < 3) {
             return;
         }
-        const std::u16string low = PDFCmapParser::readCMapData(parts[0]);
-        const std::u16string high = PDFCmapParser::readCMapData(parts[1]);
-        const std::u16string start = PDFCmapParser::readCMapData(parts[2]);
+        addRange(parts[0], parts[1], parts[2]);
+    }
+
+    void addRange(std::string_view lowToken, std::string_view highToken,
+                  std::string_view startToken) {
+        const std::u16string low = PDFCmapParser::readCMapData(lowToken);
+        const std::u16string high = PDFCmapParser::readCMapData(highToken);
+        const std::u16string start = PDFCmapParser::readCMapData(startToken);
         if (low.empty() || high.empty() || start.empty() || high[0] < low[0]) {
             return;
         }

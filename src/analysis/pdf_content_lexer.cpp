@@ -35,6 +35,7 @@ bool isRegular(unsigned char c) {
 }
 
 // A run of regular characters as a number: optional sign, digits with at most one point.
+// A sign or a point alone reads as 0.
 bool parseNumber(std::string_view text, double& value) {
     std::size_t i = 0;
     bool negative = false;
@@ -54,7 +55,12 @@ bool parseNumber(std::string_view text, double& value) {
         }
     }
     if (!digits) {
-        return false;
+        // A sign or point without digits ("-", "+.") is the number 0, as other readers take it.
+        if (text.empty()) {
+            return false;
+        }
+        value = 0;
+        return true;
     }
     std::string_view body = text.substr(i);
     double result = 0;
@@ -255,7 +261,8 @@ bool PDFContentLexer::readHexString(std::string& out) {
         }
         const int value = qm::hexDigitValue(static_cast<unsigned char>(c));
         if (value < 0) {
-            return false;
+            // A byte that is no hexadecimal digit is passed over.
+            continue;
         }
         if (high < 0) {
             high = value;

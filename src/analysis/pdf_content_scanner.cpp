@@ -83,24 +83,45 @@ PDFContentScanner::Result PDFContentScanner::scan(std::string_view content) {
             }
         };
 
+        // Arrays and dictionaries opened beyond the nesting cap, whose contents are passed over.
+        int skippedDepth = 0;
+
         for (;;) {
             if (cancel_ && (++count & 0xFF) == 0 && cancel_->load(std::memory_order_relaxed)) {
                 stack_.clear();
                 return Result::Cancelled;
             }
             lexer.next(token);
+            if (skippedDepth > 0) {
+                // Only the nesting of the passed-over part counts.
+                switch (token.kind) {
+                    case PDFContentLexer::Kind::ArrayOpen:
+                    case PDFContentLexer::Kind::DictOpen:
+                        ++skippedDepth;
+                        continue;
+                    case PDFContentLexer::Kind::ArrayClose:
+                    case PDFContentLexer::Kind::DictClose:
+                        --skippedDepth;
+                        continue;
+                    case PDFContentLexer::Kind::End:
+                        break;
+                    default:
+                        continue;
+                }
+            }
             switch (token.kind) {
                 case PDFContentLexer::Kind::End:
+                    // Arrays and dictionaries left open give no operand.
                     stack_.clear();
-                    return frames.empty() ? Result::Completed : Result::Failed;
+                    return Result::Completed;
                 case PDFContentLexer::Kind::Bad:
-                    stack_.clear();
-                    return Result::Failed;
+                    // A token that cannot be read is passed over.
+                    break;
                 case PDFContentLexer::Kind::ArrayOpen:
                 case PDFContentLexer::Kind::DictOpen:
                     if (frames.size() >= static_cast<std::size_t>(kMaxNesting)) {
-                        stack_.clear();
-                        return Result::Failed;
+                        skippedDepth = 1;
+                        break;
                     }
                     frames.push_back(Frame{token.kind == PDFContentLexer::Kind::DictOpen, {}});
                     break;
@@ -108,8 +129,8 @@ PDFContentScanner::Result PDFContentScanner::scan(std::string_view content) {
                 case PDFContentLexer::Kind::DictClose: {
                     const bool isDictionary = token.kind == PDFContentLexer::Kind::DictClose;
                     if (frames.empty() || frames.back().isDictionary != isDictionary) {
-                        stack_.clear();
-                        return Result::Failed;
+                        // A stray or mismatched closing delimiter is passed over.
+                        break;
                     }
                     Frame frame = std::move(frames.back());
                     frames.pop_back();
@@ -136,15 +157,14 @@ PDFContentScanner::Result PDFContentScanner::scan(std::string_view content) {
                     break;
                 case PDFContentLexer::Kind::Operator:
                     if (!frames.empty()) {
-                        // An operator inside an array or dictionary.
-                        stack_.clear();
-                        return Result::Failed;
+                        // An operator inside an array or dictionary is passed over.
+                        break;
                     }
                     if (token.text == "ID") {
                         // The image data runs up to its EI.
                         stack_.clear();
                         if (!lexer.skipInlineImage()) {
-                            return Result::Failed;
+                            return Result::Completed;
                         }
                         break;
                     }

@@ -74,15 +74,16 @@ class PDFContentScanner {
 
     // Operands held at most; further ones are dropped until the next operator.
     static constexpr std::size_t kMaxStackDepth = 4096;
-    // Nesting of arrays and dictionaries at most; deeper content fails the scan.
+    // Nesting of arrays and dictionaries at most; deeper parts are passed over.
     static constexpr int kMaxNesting = 64;
 
     // `cancel` (may be null) is polled during the scan.
     PDFContentScanner(const PDFOperatorTable& table, void* info,
                       const std::atomic<bool>* cancel = nullptr);
 
-    // Runs the callbacks over the content in order. Fails on a malformed token, an unbalanced
-    // delimiter or an unterminated array, dictionary or string.
+    // Runs the callbacks over the content in order. Malformed tokens, stray delimiters and
+    // operators inside arrays are passed over; arrays, dictionaries and strings left open at the
+    // end give nothing. Fails only when the scan itself breaks down.
     Result scan(std::string_view content);
 
     // The pops take the top operand when it has the kind asked for, and report whether it did;

@@ -1,8 +1,13 @@
 #include "analysis/pdf_encoding_differences_matching.h"
 
+#include <algorithm>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
+#include "analysis/bundled_resource_file.h"
 #include "analysis/glyph_name_tables.h"
+#include "platform/resource_locator.h"
 
 namespace qm {
 
@@ -78,13 +83,66 @@ void appendUtf16(std::u16string& out, std::uint32_t cp) {
     out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
 }
 
-std::u16string nameAsText(std::string_view name) {
-    std::u16string text;
-    text.reserve(name.size());
-    for (const char c : name) {
-        text.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+// The bundled Adobe Glyph List ("name;XXXX[ XXXX]" rows), read once; private-use characters
+// are left out.
+const std::unordered_map<std::string, std::u16string>& glyphList() {
+    static const auto table = [] {
+        std::unordered_map<std::string, std::u16string> rows;
+        constexpr std::size_t kMaxBytes = std::size_t{1} << 20;
+        const auto data =
+            readBundledFile(resourcesDirectory() / "glyphlist", "glyphlist.txt", kMaxBytes);
+        if (!data) {
+            return rows;
+        }
+        std::string_view rest = *data;
+        while (!rest.empty()) {
+            const std::size_t end = std::min(rest.find('\n'), rest.size());
+            std::string_view line = rest.substr(0, end);
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+            const std::size_t semi = line.find(';');
+            if (line.empty() || line[0] == '#' || semi == std::string_view::npos) {
+                continue;
+            }
+            std::u16string text;
+            std::string_view codes = line.substr(semi + 1);
+            bool usable = true;
+            while (!codes.empty()) {
+                const std::size_t space = std::min(codes.find(' '), codes.size());
+                std::string_view digits = codes.substr(0, space);
+                while (!digits.empty() && (digits.back() == '\r' || digits.back() == ' ')) {
+                    digits.remove_suffix(1);
+                }
+                codes.remove_prefix(std::min(space + 1, codes.size()));
+                if (digits.empty()) {
+                    continue;
+                }
+                const auto value = parseHex(digits);
+                if (!value || *value > 0xFFFF || (*value >= 0xE000 && *value <= 0xF8FF)) {
+                    usable = false;
+                    break;
+                }
+                text.push_back(static_cast<char16_t>(*value));
+            }
+            if (usable && !text.empty()) {
+                rows.emplace(std::string(line.substr(0, semi)), std::move(text));
+            }
+        }
+        return rows;
+    }();
+    return table;
+}
+
+// The text of one name without its suffix: a listed glyph name, a name of the Adobe Glyph List
+// or a uniXXXX / uXXXX name.
+std::u16string componentText(std::string_view name, std::int32_t encoding) {
+    if (const auto text = lookUp(name, encoding)) {
+        return std::u16string(*text);
     }
-    return text;
+    const auto& list = glyphList();
+    if (const auto it = list.find(std::string(name)); it != list.end()) {
+        return it->second;
+    }
+    return PDFEncodingDifferencesMatching::decodeUnicodeName(name);
 }
 
 }  // namespace
@@ -146,10 +204,27 @@ std::u16string PDFEncodingDifferencesMatching::matchingNSString(std::string_view
             return std::u16string(*text);
         }
     }
-    if (auto decoded = decodeUnicodeName(base); !decoded.empty()) {
-        return decoded;
+    if (auto text = componentText(base, encoding); !text.empty()) {
+        return text;
     }
-    return nameAsText(glyphName);
+    // A ligature written as its components joined by underscores ("f_f_i").
+    if (base.find('_') != std::string_view::npos) {
+        std::u16string text;
+        std::size_t start = 0;
+        while (start <= base.size()) {
+            const std::size_t end = std::min(base.find('_', start), base.size());
+            const std::u16string part = componentText(base.substr(start, end - start), encoding);
+            if (part.empty()) {
+                return {};
+            }
+            text += part;
+            start = end + 1;
+        }
+        return text;
+    }
+    // Any other name (such as "g3" or "cid1234", made up by font subsetters) says nothing of its
+    // character.
+    return {};
 }
 
 }  // namespace qm

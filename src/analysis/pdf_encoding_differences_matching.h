@@ -18,8 +18,9 @@ class PDFEncodingDifferencesMatching {
     static const Table& createMathincgDictionaryForZapf();
 
     // The text of `glyphName` for a font whose encoding is `encoding`: the consulted tables,
-    // then the name without a "." suffix, then a "uniXXXX" or "uXXXX".."uXXXXXX" name decoded,
-    // and otherwise the name itself.
+    // then the name without a "." suffix, then the bundled Adobe Glyph List (private-use
+    // characters left out), then a "uniXXXX" or "uXXXX".."uXXXXXX" name decoded, then a
+    // ligature name of such parts joined by "_"; empty for any other name.
     static std::u16string matchingNSString(std::string_view glyphName, std::int32_t encoding);
 
     // The UTF-16 text of an AGL "uni" or "u" name; empty when the name is not one.

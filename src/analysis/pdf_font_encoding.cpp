@@ -165,7 +165,8 @@ std::int32_t pdfByteCount(std::int32_t encoding, const std::uint8_t* bytes, std:
     }
     const std::uint8_t first = bytes[0];
     if (isShiftJis(encoding)) {
-        return (first >= 0x81 && first <= 0x9F) || (first >= 0xE0 && first <= 0xEF) ? 1 : 0;
+        // Lead bytes 0xF0 to 0xFC start the user-defined and extension rows of code page 932.
+        return (first >= 0x81 && first <= 0x9F) || (first >= 0xE0 && first <= 0xFC) ? 1 : 0;
     }
     if (isEuc(encoding)) {
         if (first == 0x8F) {

@@ -12,9 +12,11 @@
 #include "analysis/pdf_bundled_cmap.h"
 #include "analysis/pdf_character_sets.h"
 #include "analysis/pdf_cmap_parser.h"
+#include "analysis/pdf_code_cmap.h"
 #include "analysis/pdf_differences.h"
 #include "analysis/pdf_encoding_differences_matching.h"
 #include "analysis/pdf_glyph_info_factory.h"
+#include "analysis/pdf_program_characters.h"
 
 namespace qm {
 
@@ -81,6 +83,51 @@ std::shared_ptr<const PDFCmapTable> bundledTable(const std::string& registry,
     return table;
 }
 
+// The bundled code → CID CMap named as a predefined encoding, read and parsed once each.
+std::shared_ptr<const PDFCodeCMap> bundledCodeCMap(std::string_view name) {
+    static std::mutex mutex;
+    static std::map<std::string, std::shared_ptr<const PDFCodeCMap>, std::less<>> cmaps;
+    {
+        const std::lock_guard lock(mutex);
+        if (const auto it = cmaps.find(name); it != cmaps.end()) {
+            return it->second;
+        }
+    }
+    std::shared_ptr<const PDFCodeCMap> cmap;
+    if (const auto data = readBundledCodeCmap(name)) {
+        cmap = PDFCodeCMap::parse(*data, [](std::string_view n) { return readBundledCodeCmap(n); });
+        if (cmap->empty()) {
+            cmap = nullptr;
+        }
+    }
+    const std::lock_guard lock(mutex);
+    cmaps.emplace(std::string(name), cmap);
+    return cmap;
+}
+
+// Whether a predefined encoding's codes reach their CIDs through a bundled CMap: the
+// Shift_JIS, EUC-JP and JIS encodings.
+bool hasBundledCodeCMap(std::int32_t encoding) {
+    switch (pdfCharacterSetOf(encoding)) {
+        case PDFCharacterSet::ShiftJis:
+        case PDFCharacterSet::EucJp:
+        case PDFCharacterSet::Iso2022Jp:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool isControlCharacter(char32_t c) {
+    return (c > 0 && c < 0x20) || c == 0x7F;
+}
+
+std::int32_t fontFlags(const PDFValue& font) {
+    const PDFValue* descriptor = font.find("FontDescriptor");
+    const PDFValue* flags = descriptor != nullptr ? descriptor->find("Flags") : nullptr;
+    return flags != nullptr ? flags->integer().value_or(0) : 0;
+}
+
 bool isSingleByteSet(PDFCharacterSet set) {
     switch (set) {
         case PDFCharacterSet::Ascii:
@@ -112,11 +159,37 @@ struct PDFFontInfo::Decoding {
     // Code → text of a simple font's ToUnicode CMap.
     std::shared_ptr<const PDFCmapTable> toUnicode;
     std::unordered_map<std::uint16_t, std::u16string> differences;
-    // singleByte of every byte, filled once the fields above are set (simple fonts only).
+    // A simple font's own encoding, where it decides the codes.
+    std::optional<PDFBuiltInEncoding> builtIn;
+    // A composite font's embedded CMap: codes split by its codespace ranges and mapped to CIDs;
+    // their text from ToUnicode by code (`toUnicode`), the CMap's bf entries, or `cidTexts`.
+    std::shared_ptr<const PDFCodeCMap> codeCMap;
+    // CID → text: the bundled table of the font's character collection or its program's map.
+    std::shared_ptr<const PDFCmapTable> cidTexts;
+    // The CIDs of a predefined encoding's codes, by which its widths are listed; the text still
+    // comes from the encoding's character set.
+    std::shared_ptr<const PDFCodeCMap> widthCMap;
+
+    // The code word by which the metrics look up a decoded code: its CID, first byte low.
+    std::uint16_t cidCodeWord(std::span<const std::uint8_t> bytes) const {
+        PDFCodeCMap::Code split;
+        split.length = bytes.size();
+        split.valid = true;
+        for (const std::uint8_t b : bytes) {
+            split.value = (split.value << 8) | b;
+        }
+        const std::uint32_t cid = widthCMap->cid(split).value_or(0);
+        return swapBytes(static_cast<std::uint16_t>(cid <= 0xFFFF ? cid : 0));
+    }
+    // singleByte of every byte, filled once the fields above are set (simple fonts only), and
+    // its whole text where that is several units.
     std::array<char16_t, 256> singleBytes{};
+    std::array<std::u16string_view, 256> singleTexts{};
     // convertCIDCharacter by key (the code word with its bytes exchanged), dense up to the
-    // highest mapped key; filled once `mapping` is set.
+    // highest mapped key, kSeveralUnits where the text is longer; filled once `mapping` is set.
     std::vector<char16_t> cidCharacters;
+    // A noncharacter: the key's text has several units, to be read from `mapping`.
+    static constexpr char16_t kSeveralUnits = 0xFFFF;
 
     void fillTables() {
         if (pdfIsCIDMappingEncoding(encoding)) {
@@ -129,13 +202,46 @@ struct PDFFontInfo::Decoding {
             }
             cidCharacters.assign(size, 0);
             for (const auto& [key, text] : *mapping) {
-                cidCharacters[key] = text.empty() ? 0 : text[0];
+                cidCharacters[key] = text.empty() ? 0 : text.size() > 1 ? kSeveralUnits : text[0];
             }
             return;
         }
         for (std::size_t byte = 0; byte < singleBytes.size(); ++byte) {
-            singleBytes[byte] = singleByteUncached(static_cast<std::uint8_t>(byte));
+            const std::u16string_view text = singleByteText(static_cast<std::uint8_t>(byte));
+            if (text.size() > 1) {
+                singleBytes[byte] = text[0];
+                singleTexts[byte] = text;
+            } else {
+                singleBytes[byte] = singleByteUncached(static_cast<std::uint8_t>(byte));
+            }
         }
+    }
+
+    // The text of several units that ToUnicode or Differences give a one-byte code, if any.
+    std::u16string_view singleByteText(std::uint8_t byte) const {
+        if (toUnicode) {
+            if (const auto it = toUnicode->find(byte);
+                it != toUnicode->end() && !it->second.empty()) {
+                return it->second;
+            }
+        }
+        if (const auto it = differences.find(byte);
+            it != differences.end() && !it->second.empty()) {
+            return it->second;
+        }
+        if (builtIn) {
+            return (*builtIn)[byte];
+        }
+        return {};
+    }
+
+    // The whole text of a CID-keyed code word when it has several units; empty otherwise.
+    std::u16string_view cidText(std::uint16_t codeWord) const {
+        const std::uint16_t key = swapBytes(codeWord);
+        if (key >= cidCharacters.size() || cidCharacters[key] != kSeveralUnits) {
+            return {};
+        }
+        return mapping->at(key);
     }
 
     char16_t differencesChar(std::uint16_t code) const {
@@ -148,7 +254,10 @@ struct PDFFontInfo::Decoding {
             return 0;
         }
         const std::uint16_t key = swapBytes(codeWord);
-        return key < cidCharacters.size() ? cidCharacters[key] : 0;
+        if (key >= cidCharacters.size()) {
+            return 0;
+        }
+        return cidCharacters[key] == kSeveralUnits ? mapping->at(key)[0] : cidCharacters[key];
     }
 
     char16_t convertEncodingCharacter(const std::uint8_t* bytes, std::int32_t length) const {
@@ -166,21 +275,34 @@ struct PDFFontInfo::Decoding {
 
     char16_t singleByte(std::uint8_t byte) const { return singleBytes[byte]; }
 
-    // A one-byte code: ToUnicode, then Differences, then the character set.
+    // A one-byte code: ToUnicode, then Differences, then the font's own encoding where it has
+    // one, else the character set. Control characters do not decode.
     char16_t singleByteUncached(std::uint8_t byte) const {
+        char16_t c = 0;
         if (toUnicode) {
-            if (const char16_t c = firstUnit(toUnicode, byte); c != 0) {
-                return c;
+            c = firstUnit(toUnicode, byte);
+        }
+        if (c == 0) {
+            // A Differences entry decides its code, even one whose name gives no character.
+            if (const auto it = differences.find(byte); it != differences.end()) {
+                c = it->second.empty() ? 0 : it->second[0];
+                return isControlCharacter(c) ? 0 : c;
+            }
+            if (builtIn) {
+                const std::u16string& text = (*builtIn)[byte];
+                c = text.empty() ? 0 : text[0];
+            } else {
+                c = convertEncodingCharacter(&byte, 1);
             }
         }
-        if (const char16_t c = differencesChar(byte); c != 0) {
-            return c;
-        }
-        return convertEncodingCharacter(&byte, 1);
+        return isControlCharacter(c) ? 0 : c;
     }
 
     // The Unicode value of a code word, for measuring it with the system font.
     char32_t unicodeOf(std::uint16_t codeWord) const {
+        if (codeCMap || widthCMap) {
+            return fullCharacter(cidTexts, swapBytes(codeWord));
+        }
         if (pdfIsCIDMappingEncoding(encoding)) {
             return fullCharacter(mapping, swapBytes(codeWord));
         }
@@ -224,10 +346,42 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource)
         *encodingName == "StandardEncoding") {
         decoding->characterSet = PDFCharacterSet::Standard;
     }
+    const bool simple = font.find("DescendantFonts") == nullptr;
+    // A simple font's program is read only when it has something to tell.
+    std::optional<std::optional<PDFFontProgram>> program;
+    const auto embeddedProgram = [&]() -> const std::optional<PDFFontProgram>& {
+        if (!program) {
+            program = pdfEmbeddedProgram(font);
+        }
+        return *program;
+    };
     if (differencesEntry != nullptr) {
         for (const auto& [code, name] : pdfDifferencesNames(*differencesEntry)) {
-            decoding->differences[static_cast<std::uint16_t>(code)] =
+            std::u16string text =
                 PDFEncodingDifferencesMatching::matchingNSString(name, decoding->encoding);
+            // A name that says nothing of its character (as subsetters make them): the glyph's
+            // character in the program's Unicode map, if there is one.
+            if (text.empty() && !name.empty() && simple) {
+                if (const auto& embedded = embeddedProgram()) {
+                    text = pdfTextOfGlyphName(*embedded, name);
+                }
+            }
+            decoding->differences[static_cast<std::uint16_t>(code)] = std::move(text);
+        }
+    }
+    // The font's own encoding decides the codes of a simple font that names no encoding, of a
+    // symbolic one that names no base encoding, and of the standard symbol fonts.
+    if (simple) {
+        const std::int32_t flags = fontFlags(font);
+        const bool symbolic = (flags & 4) != 0 || (flags & 32) == 0;
+        const std::string* baseFont = stringAt(&font, "BaseFont");
+        const bool standardSymbol = baseFont != nullptr &&
+                                    (*baseFont == "Symbol" || *baseFont == "ZapfDingbats") &&
+                                    !embeddedProgram();
+        const bool named = encodingEntry != nullptr && (encodingEntry->dictionary() == nullptr ||
+                                                        encodingName != nullptr || !symbolic);
+        if (!named || standardSymbol) {
+            decoding->builtIn = pdfBuiltInEncoding(font);
         }
     }
 
@@ -245,9 +399,47 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource)
                 decoding->mapping = bundledTable(*registry, *ordering);
             }
         }
+        // Without a ToUnicode that maps anything: the characters of the embedded program.
+        if ((!decoding->mapping || decoding->mapping->empty()) && descendant != nullptr) {
+            if (auto recovered = pdfProgramCIDMapping(*descendant)) {
+                decoding->mapping = std::move(recovered);
+            }
+        }
     } else if (toUnicodeData != nullptr && font.find("DescendantFonts") == nullptr &&
                isSingleByteSet(decoding->characterSet)) {
         decoding->toUnicode = parseUnicodeCMap(toUnicodeData->bytes);
+    } else if (descendant != nullptr && encodingEntry != nullptr &&
+               encodingEntry->data() != nullptr) {
+        // An embedded CMap decides how the bytes split into codes and which CIDs they select.
+        decoding->codeCMap =
+            PDFCodeCMap::parse(encodingEntry->data()->bytes,
+                               [](std::string_view n) { return readBundledCodeCmap(n); });
+        if (toUnicodeData != nullptr) {
+            decoding->toUnicode = parseUnicodeCMap(toUnicodeData->bytes);
+        }
+        const PDFValue* info = descendant->find("CIDSystemInfo");
+        const std::string* registry = stringAt(info, "Registry");
+        const std::string* ordering = stringAt(info, "Ordering");
+        if (registry != nullptr && ordering != nullptr) {
+            decoding->cidTexts = bundledTable(*registry, *ordering);
+        }
+        if (!decoding->cidTexts || decoding->cidTexts->empty()) {
+            decoding->cidTexts = pdfProgramCIDMapping(*descendant);
+        }
+    }
+    if (descendant != nullptr && !decoding->codeCMap && hasBundledCodeCMap(decoding->encoding)) {
+        decoding->widthCMap = bundledCodeCMap(pdfFontEncodingName(decoding->encoding));
+        if (decoding->widthCMap) {
+            const PDFValue* info = descendant->find("CIDSystemInfo");
+            const std::string* registry = stringAt(info, "Registry");
+            const std::string* ordering = stringAt(info, "Ordering");
+            // The bundled CMaps are Adobe-Japan1's; another collection's CIDs differ.
+            decoding->cidTexts = bundledTable("Adobe", "Japan1");
+            if (registry != nullptr && ordering != nullptr &&
+                (*registry != "Adobe" || *ordering != "Japan1")) {
+                decoding->widthCMap = nullptr;
+            }
+        }
     }
     decoding->fillTables();
     _decoding = decoding;
@@ -255,7 +447,8 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource)
     _glyphInfo = PDFGlyphInfoFactory::createGlyphInfoWithFontResource(_fontResource);
     if (_glyphInfo) {
         _glyphInfo->setIsVertical(isVertical());
-        _glyphInfo->setIsCIDFont(isCIDMapping());
+        // Widths of an embedded CMap's codes are looked up by CID.
+        _glyphInfo->setIsCIDFont(isCIDMapping() || _decoding->codeCMap || _decoding->widthCMap);
         _glyphInfo->setCharacterMapping(
             [decodingRef = _decoding](std::uint16_t codeWord) -> char32_t {
                 return decodingRef->unicodeOf(codeWord);
@@ -281,7 +474,8 @@ PDFCharacterSet PDFFontInfo::nsEncoding() const {
 }
 
 bool PDFFontInfo::isVertical() const {
-    return pdfIsVerticalEncoding(_decoding->encoding);
+    return pdfIsVerticalEncoding(_decoding->encoding) ||
+           (_decoding->codeCMap && _decoding->codeCMap->isVertical());
 }
 
 bool PDFFontInfo::isCIDMapping() const {
@@ -317,7 +511,7 @@ std::int32_t PDFFontInfo::byteCountForByteString(const std::uint8_t* bytes,
 }
 
 PDFFontInfo::DecodedCode PDFFontInfo::decodeCode(std::span<const std::uint8_t> bytes) const {
-    ShiftMode mode = ShiftMode::Ascii;
+    ShiftMode mode = initialShiftMode();
     return decodeCode(bytes, mode);
 }
 
@@ -329,13 +523,45 @@ PDFFontInfo::DecodedCode PDFFontInfo::decodeCode(std::span<const std::uint8_t> b
     }
     const Decoding& d = *_decoding;
     char16_t character = 0;
-    if (isCIDMapping()) {
+    if (d.codeCMap) {
+        const PDFCodeCMap::Code split = d.codeCMap->nextCode(bytes);
+        code.length = split.length;
+        const std::uint32_t cid = d.codeCMap->cid(split).value_or(0);
+        code.codeWord = swapBytes(static_cast<std::uint16_t>(cid <= 0xFFFF ? cid : 0));
+        std::u16string_view text;
+        if (d.toUnicode && split.valid && split.value <= 0xFFFF) {
+            if (const auto it = d.toUnicode->find(static_cast<std::uint16_t>(split.value));
+                it != d.toUnicode->end()) {
+                text = it->second;
+            }
+        }
+        if (text.empty()) {
+            text = d.codeCMap->text(split);
+        }
+        if (text.empty() && cid != 0 && cid <= 0xFFFF && d.cidTexts) {
+            if (const auto it = d.cidTexts->find(static_cast<std::uint16_t>(cid));
+                it != d.cidTexts->end()) {
+                text = it->second;
+            }
+        }
+        if (!text.empty()) {
+            character = text[0];
+            if (text.size() > 1) {
+                code.text = text;
+            }
+        }
+    } else if (isCIDMapping()) {
         code.length = bytes.size() >= 2 ? 2 : 1;
         code.codeWord =
             static_cast<std::uint16_t>(bytes[0] | (code.length == 2 ? bytes[1] << 8 : 0));
         character = d.convertCIDCharacter(code.codeWord);
+        code.text = d.cidText(code.codeWord);
     } else if (needsEscapeSequenceAnalyze()) {
-        return decodeShifted(bytes, mode);
+        DecodedCode shifted = decodeShifted(bytes, mode);
+        if (d.widthCMap && shifted.isCharacter) {
+            shifted.codeWord = d.cidCodeWord(bytes.first(shifted.length));
+        }
+        return shifted;
     } else {
         const std::int32_t n =
             pdfByteCount(d.encoding, bytes.data(), static_cast<std::int64_t>(bytes.size()));
@@ -343,6 +569,7 @@ PDFFontInfo::DecodedCode PDFFontInfo::decodeCode(std::span<const std::uint8_t> b
             code.length = 1;
             code.codeWord = bytes[0];
             character = d.singleByte(bytes[0]);
+            code.text = d.singleTexts[bytes[0]];
         } else if (n == 1) {
             code.length = 2;
             code.codeWord = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
@@ -355,6 +582,9 @@ PDFFontInfo::DecodedCode PDFFontInfo::decodeCode(std::span<const std::uint8_t> b
         } else {
             code.length = 1;
         }
+    }
+    if (d.widthCMap) {
+        code.codeWord = d.cidCodeWord(bytes.first(code.length));
     }
     code.character = character != 0 ? character : u'.';
     return code;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 
 #include "analysis/pdf_font_encoding.h"
 #include "analysis/pdf_glyph_info.h"
@@ -18,8 +19,11 @@ class PDFFontInfo {
     struct DecodedCode {
         // Bytes the code takes; at least 1 for a non-empty string, never beyond its end.
         std::size_t length = 0;
-        // The character; '.' when the code does not decode.
+        // The character's first code unit; '.' when the code does not decode.
         char16_t character = u'.';
+        // All the character's code units when there are several (a ligature, a surrogate pair);
+        // empty when `character` is the whole text. Valid while the font lives.
+        std::u16string_view text;
         // The code as the metrics take it: first byte low, second byte high.
         std::uint16_t codeWord = 0;
         // False for an escape sequence, which selects a character set and shows nothing.
@@ -28,6 +32,11 @@ class PDFFontInfo {
 
     // The character set an ISO-2022-JP string has shifted to so far.
     enum class ShiftMode { Ascii, Roman, Jis0208, Jis0212 };
+    // The set a shown string starts in: the H and V encodings are two-byte JIS X 0208 codes
+    // until an escape sequence switches.
+    ShiftMode initialShiftMode() const {
+        return needsEscapeSequenceAnalyze() ? ShiftMode::Jis0208 : ShiftMode::Ascii;
+    }
 
     explicit PDFFontInfo(std::shared_ptr<const PDFValue> fontResource);
     explicit PDFFontInfo(PDFValue fontResource);

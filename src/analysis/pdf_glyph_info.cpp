@@ -57,6 +57,7 @@ PDFGlyphInfo::PDFGlyphInfo(std::shared_ptr<const PDFValue> fontResource)
     if (_descendantFonts != nullptr) {
         _defaultWidth = intAt(_descendantFonts, "DW").value_or(1000);
         _widths = denseWidths(loadW(*_descendantFonts, "W"));
+        _verticalWidths = denseWidths(loadW2(*_descendantFonts));
         const PDFValue* dw2 = _descendantFonts->find("DW2");
         if (dw2 != nullptr && dw2->array() != nullptr && dw2->array()->size() >= 2) {
             _defaultWidth2 = pdfSaturatedInt((*dw2->array())[1].real().value_or(0));
@@ -88,6 +89,12 @@ std::string PDFGlyphInfo::fontName() const {
 
 std::optional<double> PDFGlyphInfo::listedWidth(std::uint16_t code) const {
     const std::uint32_t key = _isCIDFont ? swapBytes(code) : code;
+    if (_isVertical && _descendantFonts != nullptr) {
+        if (key < _verticalWidths.size() && !std::isnan(_verticalWidths[key])) {
+            return _verticalWidths[key];
+        }
+        return std::nullopt;
+    }
     if (key < _widths.size() && !std::isnan(_widths[key])) {
         return _widths[key];
     }
@@ -259,6 +266,50 @@ std::unordered_map<std::uint32_t, double> PDFGlyphInfo::loadW(const PDFValue& de
                 const auto width = (*widths)[j].real();
                 if (c >= 0 && width) {
                     map[static_cast<std::uint32_t>(c)] = *width;
+                }
+            }
+            i += 2;
+        } else {
+            i += 2;
+        }
+    }
+    return map;
+}
+
+std::unordered_map<std::uint32_t, double> PDFGlyphInfo::loadW2(const PDFValue& descendant) {
+    std::unordered_map<std::uint32_t, double> map;
+    const PDFValue* w = descendant.find("W2");
+    if (w == nullptr || w->array() == nullptr) {
+        return map;
+    }
+    const PDFArray& array = *w->array();
+    std::size_t budget = kMaxWidthEntries;
+    std::size_t i = 0;
+    while (i + 1 < array.size() && budget > 0) {
+        const std::int64_t first = array[i].integer().value_or(0);
+        const PDFValue& second = array[i + 1];
+        if (second.number() != nullptr) {
+            // c_first c_last w1y v1x v1y
+            if (i + 4 >= array.size()) {
+                break;
+            }
+            const auto advance = array[i + 2].real();
+            const std::int64_t lo = std::max<std::int64_t>(first, 0);
+            const std::int64_t hi = std::min<std::int64_t>(*second.integer(), kMaxCode);
+            for (std::int64_t c = lo; advance && c <= hi && budget > 0; ++c, --budget) {
+                map[static_cast<std::uint32_t>(c)] = *advance;
+            }
+            i += 5;
+        } else if (const PDFArray* entries = second.array()) {
+            // c [w1y v1x v1y w1y v1x v1y ...]
+            for (std::size_t j = 0; 3 * j < entries->size() && budget > 0; ++j, --budget) {
+                const std::int64_t c = first + static_cast<std::int64_t>(j);
+                if (c > kMaxCode) {
+                    break;
+                }
+                const auto advance = (*entries)[3 * j].real();
+                if (c >= 0 && advance) {
+                    map[static_cast<std::uint32_t>(c)] = *advance;
                 }
             }
             i += 2;

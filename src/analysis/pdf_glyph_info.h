@@ -67,11 +67,14 @@ class PDFGlyphInfo {
     // The width map of a composite font from its array under `key`, both forms of entry.
     static std::unordered_map<std::uint32_t, double> loadW(const PDFValue& descendant,
                                                            std::string_view key);
+    // The vertical advances (w1y) of a composite font's "W2" array, by CID, both forms of entry.
+    static std::unordered_map<std::uint32_t, double> loadW2(const PDFValue& descendant);
     // A CIDToGIDMap stream: one big-endian 16-bit glyph number per CID.
     static std::vector<std::uint16_t> readCIDToGIDMap(std::string_view bytes);
 
   protected:
-    // The width map's value for the code, or the MissingWidth of a simple font.
+    // The width map's value for the code, or the MissingWidth of a simple font; written
+    // vertically, the "W2" advance (negative: downward), "W" being horizontal only.
     std::optional<double> listedWidth(std::uint16_t code) const;
     // The advance of a code the font lists nothing for (steps after the system font).
     double defaultAdvance() const;
@@ -106,6 +109,8 @@ class PDFGlyphInfo {
     double _fontSize = 1.0;
     // Width by code (NaN: none listed), dense up to the highest listed code.
     std::vector<double> _widths;
+    // Vertical advance by CID (NaN: none listed), from "W2".
+    std::vector<double> _verticalWidths;
     std::vector<std::uint16_t> _glyphMapping;
     bool _isNeedGlyphMapping = false;
     bool _isCIDFont = false;

@@ -46,7 +46,8 @@ class PDFParsePage {
     const std::optional<std::vector<PDFImageRef>>& images() const { return images_; }
     void setImages(std::vector<PDFImageRef> images) { images_ = std::move(images); }
 
-    // The concatenated strings of the texts.
+    // The strings of the texts in order, a space where a word gap or a line break stands between
+    // two of them.
     const std::u16string& pageText() const { return pageText_; }
 
   private:
@@ -54,7 +55,8 @@ class PDFParsePage {
     std::optional<std::vector<PDFTextRef>> texts_;
     std::optional<std::vector<PDFImageRef>> images_;
     std::u16string pageText_;
-    // For each code unit of the page text, the index of the text it comes from.
+    // For each code unit of the page text, the index of the text it comes from (the largest
+    // value for a space between texts).
     std::vector<std::uint32_t> unitToText_;
     // What is made from the texts once, when first asked for: most pages are never shown in
     // lines or searched.

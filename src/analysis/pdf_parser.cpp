@@ -1,5 +1,6 @@
 #include "analysis/pdf_parser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -24,6 +25,60 @@ qm::AffineTransform formMatrix(QPDFObjectHandle dict) {
         v[i] = item.getNumericValue();
     }
     return {v[0], v[1], v[2], v[3], v[4], v[5]};
+}
+
+// A page box: four finite numbers, normalised; none otherwise.
+std::optional<qm::RectD> pageBox(const QPDFObjectHandle& page, const std::string& key) {
+    QPDFObjectHandle box = qm::inheritedPageAttribute(page, key);
+    if (!box.isArray() || box.getArrayNItems() != 4) {
+        return std::nullopt;
+    }
+    double v[4];
+    for (int i = 0; i < 4; ++i) {
+        QPDFObjectHandle item = box.getArrayItem(i);
+        if (!item.isNumber() || !std::isfinite(item.getNumericValue())) {
+            return std::nullopt;
+        }
+        v[i] = item.getNumericValue();
+    }
+    return qm::RectD{std::min(v[0], v[2]), std::min(v[1], v[3]), std::fabs(v[2] - v[0]),
+                     std::fabs(v[3] - v[1])};
+}
+
+// The part of the page that is shown: the crop box within the media box.
+std::optional<qm::RectD> visibleBox(const QPDFObjectHandle& page) {
+    const std::optional<qm::RectD> media = pageBox(page, "/MediaBox");
+    std::optional<qm::RectD> crop = pageBox(page, "/CropBox");
+    if (!crop) {
+        return media;
+    }
+    if (!media) {
+        return crop;
+    }
+    const double minX = std::max(crop->origin.x, media->origin.x);
+    const double minY = std::max(crop->origin.y, media->origin.y);
+    const double maxX =
+        std::min(crop->origin.x + crop->size.width, media->origin.x + media->size.width);
+    const double maxY =
+        std::min(crop->origin.y + crop->size.height, media->origin.y + media->size.height);
+    if (maxX < minX || maxY < minY) {
+        return media;
+    }
+    return qm::RectD{minX, minY, maxX - minX, maxY - minY};
+}
+
+// Whether a character's rectangle lies wholly outside `box`; a character without a position
+// (the zero rectangle) is kept.
+bool isOutside(const qm::RectD& rect, const qm::RectD& box) {
+    if (rect.size.width == 0 && rect.size.height == 0 && rect.origin.x == 0 && rect.origin.y == 0) {
+        return false;
+    }
+    const double minX = std::min(rect.origin.x, rect.origin.x + rect.size.width);
+    const double maxX = std::max(rect.origin.x, rect.origin.x + rect.size.width);
+    const double minY = std::min(rect.origin.y, rect.origin.y + rect.size.height);
+    const double maxY = std::max(rect.origin.y, rect.origin.y + rect.size.height);
+    return maxX < box.origin.x || minX > box.origin.x + box.size.width || maxY < box.origin.y ||
+           minY > box.origin.y + box.size.height;
 }
 
 }  // namespace
@@ -70,19 +125,28 @@ bool PDFParser::parsePageForPageRef(QPDFObjectHandle page, std::uint64_t pageNum
     if (!page.isDictionary()) {
         return false;
     }
+    std::optional<qm::RectD> box;
     try {
+        box = visibleBox(page);
         scopes_.assign(1, createResourceScope(qm::inheritedPageAttribute(page, "/Resources")));
         const std::optional<std::string> content = contentData(page.getKey("/Contents"));
-        if (!content) {
-            return false;
-        }
-        if (execParse(*content) != PDFContentScanner::Result::Completed || scanCancelled_) {
-            return false;
+        if (content) {
+            execParse(*content);
         }
     } catch (const std::exception&) {
+        // The page keeps what was collected before the error.
+    }
+    if (scanCancelled_) {
         return false;
     }
-    parseResult_->setTexts(resultTextArray_.release());
+    std::vector<PDFTextRef> texts = resultTextArray_.release();
+    // Text that lies wholly outside the shown part of the page (printers' marks, content shared
+    // with pages of another size) is not part of the page's text.
+    if (box) {
+        std::erase_if(
+            texts, [&](const PDFTextRef& text) { return text && isOutside(text->rect(), *box); });
+    }
+    parseResult_->setTexts(std::move(texts));
     parseResult_->setImages(std::move(resultImageArray_));
     resultImageArray_.clear();
     return true;
@@ -128,29 +192,30 @@ std::shared_ptr<const PDFParser::ResourceScope> PDFParser::createResourceScope(
 
 std::optional<std::string> PDFParser::contentData(QPDFObjectHandle contents) {
     std::string data;
-    const auto append = [&data](QPDFObjectHandle stream) {
-        if (!stream.isStream()) {
-            return true;
+    bool any = false;
+    // A stream that cannot be decoded adds what came out before its error, or nothing; the
+    // other streams of the page still count.
+    const auto append = [&data, &any](QPDFObjectHandle stream) {
+        if (!stream.isStream() || data.size() >= kMaxContentBytes) {
+            return;
         }
         const std::size_t left = kMaxContentBytes - data.size();
         const auto copy = PDFStreamData::copy(stream, left);
-        if (!copy || copy->incomplete || copy->format != PDFStreamData::Format::Raw ||
-            copy->bytes.size() >= left) {
-            return false;
+        if (!copy || copy->format != PDFStreamData::Format::Raw) {
+            return;
         }
-        data += copy->bytes;
+        any = true;
+        data.append(copy->bytes, 0, std::min(copy->bytes.size(), left - 1));
         data += '\n';
-        return true;
     };
     if (contents.isArray()) {
         for (QPDFObjectHandle& item : contents.aitems()) {
-            if (!append(item)) {
-                return std::nullopt;
-            }
+            append(item);
         }
-        return data;
+    } else {
+        append(contents);
     }
-    if (!append(contents)) {
+    if (!any) {
         return std::nullopt;
     }
     return data;

@@ -28,6 +28,7 @@
 #include "analysis/pdf_text.h"
 #include "analysis/pdf_text_collection.h"
 #include "analysis/pdf_text_transform.h"
+#include "analysis/pdf_word_gap.h"
 
 class PDFParser {
   public:
@@ -51,9 +52,9 @@ class PDFParser {
     PDFParser& operator=(const PDFParser&) = delete;
 
     // Analyses `page` (the null object for a page the document cannot give) as page
-    // `pageNumber`. True when its content was scanned to the end; otherwise the result has
-    // neither texts nor images. `cancel` (may be null) stops the scan early. A parser serves
-    // one page.
+    // `pageNumber`. Malformed content, and content streams that do not decode, end nothing: the
+    // page keeps what was read. False for no page and for a scan stopped through `cancel` (may
+    // be null); then the result has neither texts nor images. A parser serves one page.
     bool parsePageForPageRef(QPDFObjectHandle page, std::uint64_t pageNumber,
                              PDFParseTarget targets, const std::atomic<bool>* cancel = nullptr);
 
@@ -89,6 +90,7 @@ class PDFParser {
     PDFGraphicsState& graphicsState() { return graphicsState_; }
 
     PDFTextCollection& resultTextArray() { return resultTextArray_; }
+    qm::PDFWordGapTracker& wordGaps() { return wordGaps_; }
     std::vector<PDFImageRef>& resultImageArray() { return resultImageArray_; }
 
     // Paints the form XObject named `name` of the current resources, if there is one that may be
@@ -100,7 +102,8 @@ class PDFParser {
     bool paintFormNamed(const std::string& name);
     void setCallbackFunction();
     std::shared_ptr<const ResourceScope> createResourceScope(QPDFObjectHandle resources);
-    // The decoded content of a page's Contents or of a form; none when a stream does not decode.
+    // The decoded content of a page's Contents or of a form, streams that do not decode left
+    // out (what decoded before an error kept); none when no stream decodes at all.
     static std::optional<std::string> contentData(QPDFObjectHandle contents);
     PDFContentScanner::Result execParse(const std::string& content);
 
@@ -119,6 +122,7 @@ class PDFParser {
     bool isInsertNewLine_ = false;
     PDFGraphicsState graphicsState_;
     PDFTextCollection resultTextArray_;
+    qm::PDFWordGapTracker wordGaps_;
     std::vector<PDFImageRef> resultImageArray_;
 
     // Forms being painted, outermost first, and the entries made on this page.

@@ -4,6 +4,15 @@
 #include <span>
 
 #include "analysis/pdf_parser.h"
+#include "analysis/pdf_word_gap.h"
+
+namespace {
+
+qm::PointD mapVector(const qm::AffineTransform& m, qm::PointD v) {
+    return {v.x * m.a + v.y * m.c, v.x * m.b + v.y * m.d};
+}
+
+}  // namespace
 
 std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFParser& parser) {
     if (bytes.empty()) {
@@ -25,10 +34,14 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
     qm::PDFTextTransform* transform = parser.textTransform();
     const qm::AffineTransform& ctm = parser.graphicsState().ctm();
     const bool mapped = !ctm.isIdentity();
+    const double size = std::isfinite(parser.currentFontSize()) ? parser.currentFontSize() : 0;
+    qm::PDFWordGapTracker& gaps = parser.wordGaps();
+    const PDFText* last = previous;
 
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const std::span<const std::uint8_t> all(data, bytes.size());
-    qm::PDFFontInfo::ShiftMode mode = qm::PDFFontInfo::ShiftMode::Ascii;
+    qm::PDFFontInfo::ShiftMode mode =
+        font ? font->initialShiftMode() : qm::PDFFontInfo::ShiftMode::Ascii;
     std::size_t p = 0;
     while (p < all.size()) {
         qm::PDFFontInfo::DecodedCode code;
@@ -55,14 +68,43 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
                 rect = ctm.apply(rect);
             }
         }
-        const char16_t character = code.character != 0 ? code.character : u'.';
-        if (transform) {
-            transform->nextGlyphTransformWithAdvance(width, std::u16string_view(&character, 1));
+        // Codes that decode to nothing or to a control character read as '.'.
+        const bool control = code.character < 0x20 || code.character == 0x7F;
+        const char16_t character = control ? u'.' : code.character;
+        const std::u16string_view string =
+            code.text.empty() ? std::u16string_view(&character, 1) : code.text;
+        // Where the glyph starts and which way one font size runs along its line, in page space.
+        const bool placed = transform && transform->textMatrix();
+        qm::PointD start;
+        qm::PointD em;
+        if (placed) {
+            const qm::AffineTransform& matrix = *transform->textMatrix();
+            start = matrix.apply(qm::PointD{0, 0});
+            em = mapVector(matrix, vertical ? qm::PointD{0, -size} : qm::PointD{size, 0});
+            if (mapped) {
+                start = ctm.apply(start);
+                em = mapVector(ctm, em);
+            }
+            transform->nextGlyphTransformWithAdvance(width, string);
         }
-        PDFText& text = texts.emplace_back(parser.pageInfo(), character, rect, false, vertical);
+        PDFText& text = texts.emplace_back(parser.pageInfo(), string, rect, false, vertical);
         if (test && previous != nullptr && texts.size() == first + 1) {
             checkAfterNewLine(text, *previous);
         }
+        if (placed) {
+            if (last != nullptr && !text.isAfterNewLine() && gaps.isWordGap(start, em) &&
+                qm::canSeparate(last->string(), text.string())) {
+                text.setHasSpaceBefore(true);
+            }
+            qm::PointD end = transform->textMatrix()->apply(qm::PointD{0, 0});
+            if (mapped) {
+                end = ctm.apply(end);
+            }
+            gaps.record(end, em);
+        } else {
+            gaps.reset();
+        }
+        last = &text;
     }
     return texts.size() - first;
 }

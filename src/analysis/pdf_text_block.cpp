@@ -20,6 +20,18 @@ void PDFTextBlock::addPDFText(PDFTextRef text) {
     }
 }
 
+std::u16string PDFTextBlock::string() const {
+    std::u16string text;
+    text.reserve(textArray_.size());
+    for (const PDFTextRef& character : textArray_) {
+        if (character->hasSpaceBefore() && !text.empty()) {
+            text.push_back(u' ');
+        }
+        text.append(character->string());
+    }
+    return text;
+}
+
 qm::RectD PDFTextBlock::unite(const qm::RectD& a, const qm::RectD& b) {
     if (!hasArea(a) && !hasArea(b)) {
         return {};

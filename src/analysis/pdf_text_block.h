@@ -23,6 +23,9 @@ class PDFTextBlock : public PDFElement {
     qm::RectD rectInPDF() const override;
 
     const std::vector<PDFTextRef>& textArray() const { return textArray_; }
+    // The strings of the texts in order, a space before each text after a word gap (the first
+    // text's gap excepted).
+    std::u16string string() const;
 
     // The union that skips rectangles of zero or negative width or height.
     static qm::RectD unite(const qm::RectD& a, const qm::RectD& b);

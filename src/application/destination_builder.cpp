@@ -10,6 +10,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "application/pdf_structure_reading.h"
 #include "platform/provider_input_source.h"
 
 namespace pdf {
@@ -20,29 +21,6 @@ constexpr int kMaxTreeDepth = destination_builder::max_tree_depth;
 
 [[noreturn]] void fail(const char* message) {
     throw std::runtime_error(message);
-}
-
-bool isNamed(QPDFObjectHandle object, const std::string& name) {
-    return object.isName() && object.getName() == name;
-}
-
-// Marks an indirect object as walked; false when it was walked before in this phase.
-template <typename Set>
-bool firstVisit(QPDFObjectHandle object, Set& visited) {
-    return !object.isIndirect() || visited.insert(object.getObjGen()).second;
-}
-
-// The target page dictionary of a named destination's value: an array whose element 0 is the
-// page, or a dictionary whose "D" array is.
-QPDFObjectHandle destinationPage(QPDFObjectHandle value) {
-    if (value.isDictionary()) {
-        value = value.getKey("/D");
-    }
-    if (!value.isArray() || value.getArrayNItems() < 1) {
-        return QPDFObjectHandle::newNull();
-    }
-    QPDFObjectHandle page = value.getArrayItem(0);
-    return page.isDictionary() ? page : QPDFObjectHandle::newNull();
 }
 
 // Origin at the first corner, size to the second, not normalised; nothing unless four finite

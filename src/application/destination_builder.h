@@ -6,14 +6,13 @@
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "application/pdf_structure_reading.h"
 #include "application/table_of_contents_item.h"
 #include "display/link_annotation.h"
 #include "platform/pdf_document.h"
@@ -46,13 +45,7 @@ class destination_builder {
     long long find_named_destination(const std::string& name) const;
 
   private:
-    struct obj_gen_hash {
-        std::size_t operator()(const QPDFObjGen& og) const noexcept {
-            return std::hash<long long>{}((static_cast<long long>(og.getObj()) << 16) ^
-                                          og.getGen());
-        }
-    };
-    using visited_set = std::unordered_set<QPDFObjGen, obj_gen_hash>;
+    using visited_set = visited_objects;
 
     void load_page_tree(QPDFObjectHandle catalog);
     void walk_page_kids(QPDFObjectHandle node, long long& counter, visited_set& visited, int depth);

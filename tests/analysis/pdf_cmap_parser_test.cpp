@@ -126,10 +126,10 @@ TEST(PDFCmapParserTest, ReadsMappingSections) {
          {{0x20, u"\x01"}, {0x21, u"\x02"}, {0x22, u"\x03"}}},
         {"cidchar", "1 begincidchar\n<0001> 34\nendcidchar\n", PDFCmapKindCID, {{1, u"\x22"}}},
         {"the other kind's sections are not read", bfchar("<03> <0041>"), PDFCmapKindCID, {}},
-        {"entries on the begin line are not read",
+        {"entries on the begin and end lines are read",
          "1 beginbfchar <03> <0041> endbfchar\n<04> <0042>\n",
          PDFCmapKindUnicode,
-         {}},
+         {{3, u"A"}}},
         {"a later entry replaces an earlier one",
          bfchar("<03> <0041>\n<03> <0042>"),
          PDFCmapKindUnicode,
@@ -195,8 +195,9 @@ TEST(PDFCmapParserTest, MalformedInputGivesFewerEntriesAndNoCrash) {
             EXPECT_LE(value.size(), PDFCmapParser::kMaxDestinationUnits);
         }
     }
-    // A section that is never closed still yields the entries before the last line.
-    EXPECT_EQ(asMap(parse("1 beginbfchar\n<01> <0041>\n<02> <0042>\n")), (Expected{{1, u"A"}}));
+    // A section that is never closed keeps its entries.
+    EXPECT_EQ(asMap(parse("1 beginbfchar\n<01> <0041>\n<02> <0042>\n")),
+              (Expected{{1, u"A"}, {2, u"B"}}));
 }
 
 TEST(PDFCmapParserTest, RangeWorkIsCapped) {

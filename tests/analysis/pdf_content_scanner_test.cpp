@@ -193,17 +193,40 @@ TEST(PDFContentScannerTest, PopsTakeOnlyTheKindAskedFor) {
     EXPECT_FALSE(seen.emptyPop);
 }
 
-TEST(PDFContentScannerTest, MalformedContentFailsTheScan) {
-    const std::vector<const char*> cases = {
-        "[(A) TJ",    "(A) ] Tj", "<< /A 1 ] Tj", "(unterminated Tj", "<4G> Tj",
-        "<< /A 1 Tj", "> Tj",     ") Tj",         "[1 Tj] TJ",        "BI /W 1 ID xyz",
+TEST(PDFContentScannerTest, MalformedTokensArePassedOver) {
+    struct Case {
+        const char* content;
+        std::vector<std::string> calls;
+    };
+    // Arrays nested beyond the cap are passed over with what they hold.
+    const std::string deep =
+        "(a) Tj " + std::string(70, '[') + "(lost) Tj" + std::string(70, ']') + " (b) Tj";
+    const std::size_t cap = PDFContentScanner::kMaxNesting;
+    const std::string deepCall = "Tj " + std::string(cap, '[') + std::string(cap, ']') + " <62>";
+    const std::vector<Case> cases = {
+        {"(a) Tj [(A) TJ", {"Tj <61>"}},
+        {"(A) ] Tj", {"Tj <41>"}},
+        {"(A) >> Tj", {"Tj <41>"}},
+        {"(A) > Tj", {"Tj <41>"}},
+        {"(A) ) Tj", {"Tj <41>"}},
+        {"<< /A 1 ] Tj >> (b) Tj", {"Tj << /A 1 >> <62>"}},
+        {"(a) Tj (unterminated Tj", {"Tj <61>"}},
+        {"<4G1> Tj", {"Tj <41>"}},
+        {"<zz> Tj", {"Tj <>"}},
+        {"(a) Tj << /A 1 Tj", {"Tj <61>"}},
+        {"[(A) 1 Tw (B)] TJ", {"TJ [<41> 1 <42>]"}},
+        {"- 5 Td", {"Td 0 5"}},
+        {"1 -. Td", {"Td 1 0"}},
+        {"(a) Tj BI /W 1 ID xyz", {"Tj <61>"}},
+        {deep.c_str(), {"Tj <61>", deepCall}},
     };
     const PDFOperatorTable table = recordingTable();
-    for (const char* content : cases) {
-        SCOPED_TRACE(content);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
         Recorder recorder;
         PDFContentScanner scanner(table, &recorder);
-        EXPECT_EQ(scanner.scan(content), PDFContentScanner::Result::Failed);
+        EXPECT_EQ(scanner.scan(c.content), PDFContentScanner::Result::Completed);
+        EXPECT_EQ(recorder.calls, c.calls);
     }
 }
 

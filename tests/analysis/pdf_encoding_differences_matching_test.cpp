@@ -173,24 +173,34 @@ struct LookupCase {
 TEST(PDFEncodingDifferencesMatchingTest, LooksUpTheTablesOfTheEncoding) {
     const LookupCase cases[] = {
         {"Adieresis", 1, u"\u00C4"},
-        {"a1", 1, u"a1"},  // Zapf table not consulted for WinAnsi, MacRoman, PDFDoc
-        {"a1", 2, u"a1"},
-        {"a1", 4, u"a1"},
+        {"a1", 1, u""},  // Zapf table not consulted for WinAnsi, MacRoman, PDFDoc
+        {"a1", 2, u""},
+        {"a1", 4, u""},
         {"a1", 0, u"\u2701"},
         {"a1", 5, u"\u2701"},
         {"a1", 99, u"\u2701"},
         {"a1", -1, u"\u2701"},
-        {"a89", 0, u"a89"},  // bracket ornament left out of the Zapf table
+        {"a89", 0, u""},  // bracket ornament left out of the Zapf table
         {"Asmall", 3, u"a"},
-        {"Asmall", 0, u"Asmall"},
-        {"Asmall", 1, u"Asmall"},
+        {"Asmall", 0, u""},
+        {"Asmall", 1, u""},
         {"fi", 3, u"fi"},  // standard table first
         {"daggerdbl", 2, u"\u2021"},
         {"quotedbl", 2, u"\""},
         {"OE", 1, u"OE"},
         {"mu", 1, u"\u03BC"},
         {"space", 0, u" "},
-        {"unknownglyph", 3, u"unknownglyph"},
+        {"unknownglyph", 3, u""},
+        // Names made up by subsetters give no letter of their own.
+        {"g3", 1, u""},
+        {"a12", 1, u""},
+        {"cid1234", 0, u""},
+        {"glyph65", 1, u""},
+        // Ligatures named by their parts.
+        {"f_f_i", 1, u"ffi"},
+        {"uni0041_B.alt", 1, u"AB"},
+        {"f_g3", 1, u""},
+        {"_", 1, u""},
         {"", 1, u""},
     };
     for (const auto& c : cases) {
@@ -211,16 +221,16 @@ TEST(PDFEncodingDifferencesMatchingTest, DecodesUnicodeNamesAndDropsSuffixes) {
         {"a1.alt", 0, u"\u2701"},
         {"uni00E9.alt", 1, u"\u00E9"},
         {"Asmall.swash", 3, u"a"},
-        // Not Unicode names: the name itself.
-        {"uniD800", 1, u"uniD800"},    // surrogate
-        {"uni00E", 1, u"uni00E"},      // not a multiple of four digits
-        {"uni00G9", 1, u"uni00G9"},    // not hexadecimal
-        {"u110000", 1, u"u110000"},    // beyond Unicode
-        {"u12", 1, u"u12"},            // too short
-        {"u1234567", 1, u"u1234567"},  // too long
-        {"uniform", 1, u"uniform"},
-        {".notdef", 1, u".notdef"},
-        {"nosuch.alt", 1, u"nosuch.alt"},
+        // Not Unicode names: no text.
+        {"uniD800", 1, u""},   // surrogate
+        {"uni00E", 1, u""},    // not a multiple of four digits
+        {"uni00G9", 1, u""},   // not hexadecimal
+        {"u110000", 1, u""},   // beyond Unicode
+        {"u12", 1, u""},       // too short
+        {"u1234567", 1, u""},  // too long
+        {"uniform", 1, u""},
+        {".notdef", 1, u""},
+        {"nosuch.alt", 1, u""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PDFEncodingDifferencesMatching::matchingNSString(c.name, c.encoding), c.expected)

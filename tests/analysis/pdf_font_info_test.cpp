@@ -57,14 +57,18 @@ struct Decoded {
 // Decodes a whole shown string code by code, as the show-string decoding does.
 Decoded decodeAll(const PDFFontInfo& font, const std::vector<std::uint8_t>& bytes) {
     Decoded out;
-    PDFFontInfo::ShiftMode mode = PDFFontInfo::ShiftMode::Ascii;
+    PDFFontInfo::ShiftMode mode = font.initialShiftMode();
     std::size_t p = 0;
     while (p < bytes.size()) {
         const auto code = font.decodeCode(std::span(bytes).subspan(p), mode);
         EXPECT_GE(code.length, 1u);
         EXPECT_LE(p + code.length, bytes.size());
         if (code.isCharacter) {
-            out.text.push_back(code.character);
+            if (code.text.empty()) {
+                out.text.push_back(code.character);
+            } else {
+                out.text.append(code.text);
+            }
             out.codeWords.push_back(code.codeWord);
         }
         p += code.length;
@@ -77,6 +81,11 @@ const std::string kToUnicode =
     "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n"
     "2 beginbfchar\n<0102> <3042>\n<0003> <0041>\nendbfchar\n"
     "endcmap\nend\nend\n";
+
+// The code word of a CID: the metrics take the CID of a Japanese encoding's code, first byte low.
+std::uint16_t cidWord(std::uint16_t cid) {
+    return static_cast<std::uint16_t>((cid << 8) | (cid >> 8));
+}
 
 TEST(PDFFontInfoTest, DecodesEveryCharacterSet) {
     struct Row {
@@ -102,21 +111,21 @@ TEST(PDFFontInfoTest, DecodesEveryCharacterSet) {
          "\x82\xA0\x5C"
          "A",
          u"\u3042\\A",
-         {0xA082, 0x5C, 0x41}},
-        {"cp932 lead at the end", compositeFont("90msp-RKSJ-V"), "A\x82", u"A.", {0x41, 0x82}},
+         {cidWord(843), cidWord(291), cidWord(264)}},
+        {"cp932 lead at the end", compositeFont("90msp-RKSJ-V"), "A\x82", u"A.", {cidWord(34), 0}},
         {"euc",
          compositeFont("EUC-H"),
          "\xA4\xA2"
          "B",
          u"\u3042B",
-         {0xA2A4, 0x42}},
+         {cidWord(843), cidWord(265)}},
         {"euc three bytes",
          compositeFont("EUC-V"),
          "\x8F\xB0\xA1"
          "C",
          u"\u4E02C",
-         {0x8F, 0x43}},
-        {"euc three-byte lead cut short", compositeFont("EUC-H"), "\x8F\xB0", u".", {0x8F}},
+         {0, cidWord(266)}},
+        {"euc three-byte lead cut short", compositeFont("EUC-H"), "\x8F\xB0", u".", {0}},
         {"utf-16be",
          compositeFont("UniJIS-UCS2-H"),
          std::string("\x30\x42\x00\x41", 4),
@@ -131,7 +140,23 @@ TEST(PDFFontInfoTest, DecodesEveryCharacterSet) {
          compositeFont("H"),
          "\x1B$B\x24\x22\x1B(BA\x1B(J\x5C",
          u"\u3042A\u00A5",
-         {0x2224, 0x41, 0x5C}},
+         {cidWord(843), 0, 0}},
+        {"H without escapes is JIS X 0208",
+         compositeFont("H"),
+         "\x24\x22\x24\x24\x24\x26\x24\x28\x24\x2A",
+         u"\u3042\u3044\u3046\u3048\u304A",
+         {cidWord(843), cidWord(845), cidWord(847), cidWord(849), cidWord(851)}},
+        {"V switches to ASCII and back",
+         compositeFont("V"),
+         "\x30\x21\x1B(BA\x1B$B\x30\x21",
+         u"\u4E9CA\u4E9C",
+         {cidWord(1125), 0, cidWord(1125)}},
+        {"shift-jis extension rows",
+         compositeFont("90ms-RKSJ-H"),
+         "\xFA\x40\x87\x40\xFA\x55"
+         "A",
+         u"\u2170\u2460\uFFE4A",
+         {cidWord(8092), cidWord(7555), cidWord(8005), cidWord(264)}},
         {"identity with tounicode",
          compositeFont("Identity-H", {}, {{"ToUnicode", stream(kToUnicode)}}),
          std::string("\x01\x02\x00\x03\x00\x04", 6),
@@ -199,7 +224,7 @@ TEST(PDFFontInfoTest, DifferencesMapNamesToCharacters) {
         {0, u' '},   // names before the first number start at code 0
         {65, u'Z'},  // a later name for a code replaces the earlier one
         {66, u'B'},       {67, 0},  {70, u'C'}, {128, u'\u3042'},  // uniXXXX names
-        {129, u'z'},                 // an unknown name stands for itself
+        {129, 0},                    // an unknown name gives no character
         {130, u'\u00C6'}, {131, 0},  // a non-name element takes up a code
         {132, u'\u00C9'},
     };
@@ -208,8 +233,9 @@ TEST(PDFFontInfoTest, DifferencesMapNamesToCharacters) {
         EXPECT_EQ(static_cast<int>(font.differencesChar(row.code)), static_cast<int>(row.expected));
     }
     // Codes without a Differences entry fall back to the base encoding.
+    // WinAnsi has no character at 0x81 either.
     const auto decoded = decodeAll(font, bytesOf("\x41\x43\x80\x81\xE9"));
-    EXPECT_EQ(decoded.text, u"ZC\u3042z\u00E9");
+    EXPECT_EQ(decoded.text, u"ZC\u3042.\u00E9");
 }
 
 TEST(PDFFontInfoTest, EncodingDictionaryWithoutBaseEncodingStillAppliesDifferences) {
@@ -249,12 +275,13 @@ TEST(PDFFontInfoTest, OrientationAndCIDFlagReachTheMetrics) {
         const char* encoding;
         bool vertical;
         bool cid;
+        // The metrics look widths up by CID: the Identity and the Japanese encodings.
+        bool widthsByCID;
     };
-    const Row rows[] = {{"90msp-RKSJ-V", true, false},
-                        {"90ms-RKSJ-V", true, false},
-                        {"Identity-V", true, true},
-                        {"Identity-H", false, true},
-                        {"EUC-H", false, false}};
+    const Row rows[] = {
+        {"90msp-RKSJ-V", true, false, true}, {"90ms-RKSJ-V", true, false, true},
+        {"Identity-V", true, true, true},    {"Identity-H", false, true, true},
+        {"EUC-H", false, false, true},       {"UniJIS-UCS2-H", false, false, false}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.encoding);
         const PDFFontInfo font(compositeFont(row.encoding));
@@ -262,7 +289,7 @@ TEST(PDFFontInfoTest, OrientationAndCIDFlagReachTheMetrics) {
         EXPECT_EQ(font.isCIDMapping(), row.cid);
         ASSERT_NE(font.glyphInfo(), nullptr);
         EXPECT_EQ(font.glyphInfo()->isVertical(), row.vertical);
-        EXPECT_EQ(font.glyphInfo()->isCIDFont(), row.cid);
+        EXPECT_EQ(font.glyphInfo()->isCIDFont(), row.widthsByCID);
     }
 }
 

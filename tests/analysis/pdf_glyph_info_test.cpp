@@ -349,10 +349,13 @@ TEST(PDFSystemFontTest, NonEmbeddedJapaneseFontUsesTheSystemFace) {
     vertical.glyphInfo()->setFontSize(10);
     EXPECT_NEAR(vertical.glyphInfo()->width(codeWord(34)), -static_cast<float>(*a) / 100.0, 1e-6);
 
-    // Shift_JIS codes are measured by their decoded character.
+    // Shift_JIS codes are measured by the character of their CID (264: "A" of 90ms-RKSJ-H).
     const PDFFontInfo sjis(cidFont(PDFDictionary{}, {}, "90ms-RKSJ-H"));
     sjis.glyphInfo()->setFontSize(10);
-    EXPECT_NEAR(sjis.glyphInfo()->width('A'), static_cast<float>(*a) / 100.0, 1e-6);
+    const auto sjisA = sjis.decodeCode(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("A"), 1));
+    EXPECT_EQ(sjisA.codeWord, codeWord(264));
+    EXPECT_NEAR(sjis.glyphInfo()->width(sjisA.codeWord), static_cast<float>(*a) / 100.0, 1e-6);
 
     // An embedded program keeps the system font out.
     const PDFFontInfo embedded(cidFont(embeddedDescriptor()));
@@ -445,7 +448,9 @@ TEST(PDFSystemFontTest, RememberedWidthsFollowLaterSettings) {
     if (!face) {
         GTEST_SKIP() << "no Japanese face installed (fonts-noto-cjk)";
     }
-    const PDFFontInfo font(cidFont(PDFDictionary{}, {{"W", PDFArray{100, PDFArray{432}}}}));
+    const PDFFontInfo font(cidFont(
+        PDFDictionary{},
+        {{"W", PDFArray{100, PDFArray{432}}}, {"W2", PDFArray{100, PDFArray{-880, 216, 880}}}}));
     PDFGlyphInfo* info = font.glyphInfo();
     ASSERT_EQ(kindOf(info), Kind::Plain);
     const LoadedFace reference(*face);
@@ -469,8 +474,9 @@ TEST(PDFSystemFontTest, RememberedWidthsFollowLaterSettings) {
         for (const auto& row : rows) {
             SCOPED_TRACE(std::string(step) + ": " + row.what);
             double expected = row.thousandths / 1000.0 * size;
-            if (vertical && row.cid != 100) {
-                expected = row.cid == 0 ? -size : -expected;
+            // Written vertically, W2 lists the (downward) advance; W does not count.
+            if (vertical) {
+                expected = row.cid == 100 ? -0.88 * size : row.cid == 0 ? -size : -expected;
             }
             EXPECT_DOUBLE_EQ(info->width(codeWord(row.cid)), expected);
         }

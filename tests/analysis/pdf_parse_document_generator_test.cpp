@@ -251,7 +251,8 @@ TEST(PDFParseDocumentGeneratorTest, TwoParsesOfOneProviderRunAtOnce) {
     const auto a = first.pdfParseDocument();
     const auto b = second.pdfParseDocument();
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(pageText(*a, 1), u"AB\u3042\u3044\u3042AA");
+    // Lines read apart; the kana and the Latin letter that follows them on one line do not.
+    EXPECT_EQ(pageText(*a, 1), u"AB \u3042\u3044\u3042A A");
     EXPECT_EQ(pageText(*b, 1), pageText(*a, 1));
     EXPECT_EQ(a->page(1)->images()->size(), 1u);
     EXPECT_EQ(b->page(1)->images()->size(), 1u);

@@ -197,23 +197,32 @@ TEST(PDFParserTest, TargetsSelectFontsAndImages) {
     EXPECT_EQ(imagesOnly.page->images()->size(), 1u);
 }
 
-TEST(PDFParserTest, FailedScansLeaveThePageEmpty) {
-    const std::vector<PageFixture> cases = {
-        {"BT /F1 10 Tf 72 720 Td [(A) Tj ET"},
-        {"BT /F1 10 Tf 72 720 Td (A) Tj ] ET"},
-        {"BT /F1 10 Tf 72 720 Td << /A 1 ] Tj ET"},
-        {"BT /F1 10 Tf 72 720 Td (A Tj ET"},
-        {"BT /F1 10 Tf 72 720 Td <41zz> Tj ET"},
-        {"not deflate data", PageFixture::kDefaultFormContent, false, "/Filter /FlateDecode"},
+TEST(PDFParserTest, MalformedContentKeepsTheTextAroundIt) {
+    struct Case {
+        PageFixture fixture;
+        std::u16string text;
     };
-    for (const PageFixture& fixture : cases) {
-        SCOPED_TRACE(fixture.content);
-        const Parsed parsed = parseFixture(fixture);
-        EXPECT_FALSE(parsed.ok);
+    const std::vector<Case> cases = {
+        {{"BT /F1 10 Tf 72 720 Td (X) Tj [(A) Tj ET"}, u"X"},
+        {{"BT /F1 10 Tf 72 720 Td (A) Tj ] ET"}, u"A"},
+        {{"BT /F1 10 Tf 72 720 Td << /A 1 ] Tj ET >> (B) Tj"}, u"B"},
+        {{"BT /F1 10 Tf 72 720 Td (X) Tj (A Tj ET"}, u"X"},
+        {{"BT /F1 10 Tf 72 720 Td <41zz> Tj ET"}, u"A"},
+        {{"BT /F1 10 Tf 72 720 Td [(A) Tj (B)] TJ ET"}, u"AB"},
+        {{"BT /F1 10 Tf 72 720 Td [(A) - (B)] TJ ET"}, u"AB"},
+        {{"BT /F1 10 Tf - 720 Td (A) Tj ET"}, u"A"},
+        {{"not deflate data", PageFixture::kDefaultFormContent, false, "/Filter /FlateDecode"},
+         u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture.content);
+        const Parsed parsed = parseFixture(c.fixture);
+        EXPECT_TRUE(parsed.ok);
         ASSERT_TRUE(parsed.page);
         EXPECT_EQ(parsed.page->number(), 1u);
-        EXPECT_FALSE(parsed.page->texts());
-        EXPECT_FALSE(parsed.page->images());
+        ASSERT_TRUE(parsed.page->texts());
+        EXPECT_EQ(parsed.page->pageText(), c.text);
+        EXPECT_TRUE(parsed.page->images());
     }
 }
 

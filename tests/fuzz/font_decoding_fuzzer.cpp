@@ -46,6 +46,21 @@ qm::PDFValue makeFont(std::uint8_t which, std::uint8_t options, std::span<const 
             qm::PDFDictionary{{"BaseEncoding", encoding},
                               {"Differences", qm::PDFArray{static_cast<int>(w[2]), "A", "uni3042",
                                                            "zz", 1e12, "eacute", -5, "B"}}});
+    } else if (which == 29) {
+        // An embedded CMap of mixed code lengths, bounds taken from the input.
+        const auto hex = [](std::uint8_t b) {
+            constexpr char digits[] = "0123456789ABCDEF";
+            return std::string{digits[b >> 4], digits[b & 15]};
+        };
+        const std::string cmap = "/WMode " + std::to_string(w[6] & 1) +
+                                 " def\n3 begincodespacerange <00> <" + hex(w[0]) + "> <" +
+                                 hex(w[1]) + "00> <FF" + hex(w[2]) + "> <" + hex(w[3]) +
+                                 "000000> <FFFFFFFF> endcodespacerange\n2 begincidrange <00> <" +
+                                 hex(w[4]) + "> 1 <" + hex(w[1]) + "00> <" + hex(w[5]) +
+                                 "FF> 600 endcidrange\n"
+                                 "1 beginbfchar <" +
+                                 hex(w[7]) + "> <0041> endbfchar\n/90ms-RKSJ-H usecmap\n";
+        font.emplace("Encoding", qm::PDFStreamBytes{cmap});
     } else if (!encoding.empty()) {
         font.emplace("Encoding", encoding);
     }
@@ -54,6 +69,9 @@ qm::PDFValue makeFont(std::uint8_t which, std::uint8_t options, std::span<const 
             {"FontDescriptor", descriptor},
             {"W", widths},
             {"DW2", qm::PDFArray{880, -static_cast<int>(w[3]) * 4}},
+            {"W2",
+             qm::PDFArray{static_cast<int>(w[4]), qm::PDFArray{-500, 500, 880, -600},
+                          static_cast<int>(w[5]), static_cast<int>(w[6]) * 3, -1000, 500, 880}},
             {"CIDToGIDMap", qm::PDFStreamBytes{std::string(w.begin(), w.end())}},
             {"CIDSystemInfo", qm::PDFDictionary{{"Registry", "Adobe"}, {"Ordering", "Japan1"}}}};
         font.emplace("DescendantFonts", qm::PDFArray{descendant});
@@ -84,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         glyph->setFontSize(input[1] / 7.0);
         check(std::isfinite(glyph->ascent()) && std::isfinite(glyph->descent()));
     }
-    qm::PDFFontInfo::ShiftMode mode = qm::PDFFontInfo::ShiftMode::Ascii;
+    qm::PDFFontInfo::ShiftMode mode = font.initialShiftMode();
     std::size_t p = 0;
     while (p < text.size()) {
         const auto rest = text.subspan(p);

@@ -18,6 +18,8 @@ sources=(
   src/analysis/glyph_name_tables.cpp src/analysis/pdf_afm_parser.cpp
   src/analysis/pdf_afm_font_metric.cpp src/analysis/pdf_standard_font_metrics.cpp
   src/analysis/bundled_resource_file.cpp src/platform/resource_locator.cpp
+  src/analysis/pdf_code_cmap.cpp src/analysis/pdf_font_program.cpp
+  src/analysis/pdf_program_characters.cpp
 )
 
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
@@ -36,6 +38,7 @@ printf '\x13\x08\x10\x20\x30\x40\x20\x30\x01\x02\x1b$B\x24\x22\x1b(BA\x1b(J\x5c'
 printf '\x15\x0c\x10\x20\x30\x40\x20\x30\x01\x02\x30\x42\xd8\x3d\xde\x00' > "$corpus/utf16"
 printf '\x05\x09\x10\x20\x30\x40\x20\x30\x01\x02\x01\x02\x00\x22\x01' > "$corpus/identity"
 printf '\x1c\x22\x10\x20\x30\x40\x20\x30\x01\x02ABC\xe9' > "$corpus/standard_afm"
+printf '\x1d\x08\x7f\x81\x9f\x01\x50\x90\x01\x41A\x81\x40\x01\x02\x03\x04' > "$corpus/embedded_cmap"
 
 echo "Fuzzing font_decoding_fuzzer for ${seconds}s"
 (cd "$out" && ./font_decoding_fuzzer -max_total_time="$seconds" -max_len=4096 -timeout=10 \

@@ -1,0 +1,85 @@
+// A CMap that turns the bytes of a composite font's strings into character codes and CIDs: its
+// codespace ranges (codes of one to four bytes), its cid entries, the text of any bf entries and
+// the writing mode, with a CMap it names by usecmap as its base.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace qm {
+
+class PDFCodeCMap {
+  public:
+    // Inputs larger than this give an empty CMap.
+    static constexpr std::size_t kMaxInputBytes = std::size_t{4} << 20;
+    // Codes listed one by one at most, and range entries at most.
+    static constexpr std::size_t kMaxEntries = std::size_t{1} << 20;
+    // Depth of usecmap chains at most.
+    static constexpr int kMaxUseDepth = 4;
+
+    // One code taken from the front of a string.
+    struct Code {
+        // Bytes the code takes: 1 to 4, never beyond the string.
+        std::size_t length = 1;
+        // The code's bytes as a big-endian number.
+        std::uint32_t value = 0;
+        // False when the bytes lie in no codespace range.
+        bool valid = false;
+    };
+
+    // Gives the text of a CMap named by usecmap; none when unknown.
+    using Loader = std::function<std::optional<std::string>(std::string_view name)>;
+
+    // Parses `text`; a usecmap is looked up through `loader` (may be empty) and through the
+    // Identity CMaps, which need no file.
+    static std::shared_ptr<const PDFCodeCMap> parse(std::string_view text, const Loader& loader);
+    // The Identity-H / Identity-V CMap: two-byte codes that are their own CIDs.
+    static std::shared_ptr<const PDFCodeCMap> identity(bool vertical);
+
+    // Splits the next code off `bytes` (not empty) by the codespace ranges.
+    Code nextCode(std::span<const std::uint8_t> bytes) const;
+    // The CID of a code; none when the CMap maps it to none.
+    std::optional<std::uint32_t> cid(const Code& code) const;
+    // The text that bf entries give a code; empty when none.
+    std::u16string_view text(const Code& code) const;
+    bool isVertical() const { return vertical_; }
+    bool empty() const { return ranges_.empty() && cids_.empty() && cidRanges_.empty(); }
+
+  private:
+    struct Range {
+        std::size_t length = 0;
+        std::uint32_t low = 0;
+        std::uint32_t high = 0;
+    };
+    struct CidRange {
+        std::size_t length = 0;
+        std::uint32_t low = 0;
+        std::uint32_t high = 0;
+        std::uint32_t cid = 0;
+    };
+
+    void read(std::string_view text, const Loader& loader, int depth);
+    // Orders the cid ranges for binary search when none overlap.
+    void finish();
+    static std::uint64_t key(std::size_t length, std::uint32_t value) {
+        return (std::uint64_t{length} << 32) | value;
+    }
+    static bool inRange(const Range& range, std::uint32_t value);
+
+    std::vector<Range> ranges_;
+    std::unordered_map<std::uint64_t, std::uint32_t> cids_;
+    std::vector<CidRange> cidRanges_;
+    // The cid ranges sorted by length and low code, none overlapping; empty when they overlap.
+    std::vector<CidRange> sortedRanges_;
+    std::unordered_map<std::uint64_t, std::u16string> texts_;
+    bool vertical_ = false;
+};
+
+}  // namespace qm

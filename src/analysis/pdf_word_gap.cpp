@@ -1,0 +1,89 @@
+#include "analysis/pdf_word_gap.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qm {
+
+namespace {
+
+bool isHigh(char16_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+
+bool isLow(char16_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+
+double length(PointD v) {
+    return std::hypot(v.x, v.y);
+}
+
+}  // namespace
+
+bool isCJKCharacter(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) ||  // radicals, CJK punctuation, kana, Han
+           (c >= 0xAC00 && c <= 0xD7AF) ||  // hangul syllables
+           (c >= 0xF900 && c <= 0xFAFF) ||  // compatibility ideographs
+           (c >= 0xFE30 && c <= 0xFE4F) ||  // vertical forms
+           (c >= 0xFF00 && c <= 0xFFEF) ||  // full-width and half-width forms
+           (c >= 0x20000 && c <= 0x3FFFF);  // Han beyond the basic plane
+}
+
+bool isSpaceCharacter(char32_t c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0xA0 || c == 0x3000 ||
+           (c >= 0x2000 && c <= 0x200B);
+}
+
+char32_t firstCharacter(std::u16string_view text) {
+    if (text.empty()) {
+        return 0;
+    }
+    if (text.size() >= 2 && isHigh(text[0]) && isLow(text[1])) {
+        return 0x10000 + ((static_cast<char32_t>(text[0]) - 0xD800) << 10) + (text[1] - 0xDC00);
+    }
+    return text[0];
+}
+
+char32_t lastCharacter(std::u16string_view text) {
+    if (text.empty()) {
+        return 0;
+    }
+    const std::size_t n = text.size();
+    if (n >= 2 && isHigh(text[n - 2]) && isLow(text[n - 1])) {
+        return firstCharacter(text.substr(n - 2));
+    }
+    return text[n - 1];
+}
+
+bool canSeparate(std::u16string_view before, std::u16string_view after) {
+    const char32_t a = lastCharacter(before);
+    const char32_t b = firstCharacter(after);
+    if (a == 0 || b == 0 || isSpaceCharacter(a) || isSpaceCharacter(b)) {
+        return false;
+    }
+    return !(isCJKCharacter(a) && isCJKCharacter(b));
+}
+
+bool PDFWordGapTracker::isWordGap(PointD start, PointD em) const {
+    if (!valid_) {
+        return false;
+    }
+    const double size = std::max(length(em_), length(em));
+    if (!(size > 0) || !std::isfinite(size)) {
+        return false;
+    }
+    const double along = ((start.x - end_.x) * em_.x + (start.y - end_.y) * em_.y) / length(em_);
+    if (!std::isfinite(along)) {
+        return false;
+    }
+    return along > kWordGapEm * size || along < -kBackJumpEm * size;
+}
+
+void PDFWordGapTracker::record(PointD end, PointD em) {
+    valid_ = length(em) > 0;
+    end_ = end;
+    em_ = em;
+}
+
+}  // namespace qm
