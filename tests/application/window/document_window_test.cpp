@@ -282,7 +282,7 @@ TEST_F(DocumentWindowTest, TheWindowsMenusJoinTheApplicationsMenus) {
     NormalPDFDocument document;
     ASSERT_FALSE(document.readFromPath(path));
     document.makeWindowControllers({}, [&](QMainWindow& window) {
-        qm::installMainMenu(window, {documents, {}}, true);
+        qm::installMainMenu(window, {documents, {}, {}, {}, {}}, true);
     });
     PDFWindowController* const controller = document.windowController();
     ASSERT_NE(controller, nullptr);
