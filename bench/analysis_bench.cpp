@@ -1,13 +1,15 @@
 // Runs the content analysis over every page of a PDF and prints the time taken.
-//   analysis_bench PDF [--dump-text] [--threads N]
+//   analysis_bench PDF [--dump-text] [--threads N] [--decode-images]
 //   (--dump-text prints each page's text lines first; --threads sets how many threads analyse
-//   pages at once instead of the number picked from the machine)
+//   pages at once instead of the number picked from the machine; --decode-images then decodes
+//   every image placement's pixels, page after page, as selecting each image would)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "analysis/pdf_image.h"
 #include "analysis/pdf_parse_document_operation.h"
 #include "platform/data_provider.h"
 #include "platform/operation_queue.h"
@@ -19,10 +21,13 @@ int main(int argc, char** argv) {
     qm::prepareHeapForThreads();
     const char* path = nullptr;
     bool dumpText = false;
+    bool decodeImages = false;
     unsigned threads = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--dump-text") == 0) {
             dumpText = true;
+        } else if (std::strcmp(argv[i], "--decode-images") == 0) {
+            decodeImages = true;
         } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
             threads = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
         } else {
@@ -30,7 +35,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!path) {
-        std::fprintf(stderr, "usage: analysis_bench PDF [--dump-text] [--threads N]\n");
+        std::fprintf(stderr, "usage: analysis_bench PDF [--dump-text] [--threads N] [--decode-images]\n");
         return 2;
     }
     const auto provider = qm::FileDataProvider::open(path);
@@ -74,5 +79,23 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("pages=%zu chars=%zu seconds=%.3f\n", pages, chars, seconds);
+    if (decodeImages && table) {
+        const auto decodeStart = std::chrono::steady_clock::now();
+        std::size_t images = 0;
+        std::size_t pixels = 0;
+        for (const auto& [number, page] : *table) {
+            if (!page || !page->images()) {
+                continue;
+            }
+            for (const auto& image : *page->images()) {
+                ++images;
+                pixels += image->originalImage()->pixels().size();
+            }
+        }
+        const double decodeSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - decodeStart).count();
+        std::printf("images=%zu pixels=%zu decode_seconds=%.3f\n", images, pixels,
+                    decodeSeconds);
+    }
     return 0;
 }

@@ -23,11 +23,11 @@ ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
 # Short, bounded fuzzing of a page's analysis: content scanner, fonts, image decoders.
 "$root/tests/fuzz/run_page_fuzzer.sh" "$build" 20
 
-# The parse pipeline's threads and what pages and fonts share under ThreadSanitizer, in a
+# The parse pipeline's threads and what pages, fonts and images share under ThreadSanitizer, in a
 # separate small build.
 tsan="$root/build-tsan"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_BUILD_TESTS=ON \
     -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 cmake --build "$tsan" --target analysis_tests
 TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/analysis/analysis_tests" \
-    --gtest_filter='PDFParseDocumentGenerator*:PDFParsePage*:PDFSystemFont*'
+    --gtest_filter='PDFParseDocumentGenerator*:PDFParsePage*:PDFSystemFont*:PDFImageCache*'

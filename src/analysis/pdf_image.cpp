@@ -12,7 +12,7 @@ std::optional<qm::Path> PDFImage::selectAreaForView(const QObject* view) const {
     return boundsPath(view);
 }
 
-const qm::Bitmap& PDFImage::originalImage() const {
-    static const qm::Bitmap kNone;
+std::shared_ptr<const qm::Bitmap> PDFImage::originalImage() const {
+    static const auto kNone = std::make_shared<const qm::Bitmap>();
     return imageInfo_ ? imageInfo_->image() : kNone;
 }

@@ -17,8 +17,9 @@ class PDFImage : public PDFXObject {
 
     static double absoluteValue(double value) { return value >= 0 ? value : -value; }
 
-    // The decoded image; null without image info or when it does not decode.
-    const qm::Bitmap& originalImage() const;
+    // The decoded image; a null bitmap without image info or when it does not decode. Never a
+    // null pointer.
+    std::shared_ptr<const qm::Bitmap> originalImage() const;
 
     const PDFPageInfoRef& pageInfo() const { return pageInfo_; }
     void setPageInfo(PDFPageInfoRef pageInfo) { pageInfo_ = std::move(pageInfo); }

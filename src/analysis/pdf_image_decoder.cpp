@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -75,7 +77,7 @@ qm::Bitmap fromRows(int width, int height, int components, const PDFColorConvert
     return image;
 }
 
-qm::Bitmap decodeRaw(const PDFImageInfo& info) {
+qm::Bitmap decodeRaw(const PDFImageInfo& info, const std::string& data) {
     const PDFColorSpaceRef& space = info.colorSpace();
     if (!space || space->numberOfComponents() <= 0) {
         return {};
@@ -97,7 +99,7 @@ qm::Bitmap decodeRaw(const PDFImageInfo& info) {
     for (std::size_t c = 0; c < scale.size(); ++c) {
         scale[c] = (decode[2 * c + 1] - decode[2 * c]) / maxSample;
     }
-    const SampleReader reader(info.data(), static_cast<std::size_t>(info.bytesPerRow()), bits);
+    const SampleReader reader(data, static_cast<std::size_t>(info.bytesPerRow()), bits);
     const std::size_t components = static_cast<std::size_t>(n);
     return fromRows(
         static_cast<int>(info.width()), static_cast<int>(info.height()), n, *converter,
@@ -161,19 +163,19 @@ qm::Bitmap applyMask(qm::Bitmap image, const qm::Bitmap& mask, bool soft) {
 
 }  // namespace
 
-qm::Bitmap PDFImageDecoder::decode(const PDFImageInfo& info) {
+qm::Bitmap PDFImageDecoder::decode(const PDFImageInfo& info, const std::string& data) {
     qm::Bitmap image;
     switch (info.dataFormat()) {
         case PDFImageInfo::DataFormat::Raw:
-            image = decodeRaw(info);
+            image = decodeRaw(info, data);
             break;
         case PDFImageInfo::DataFormat::JPEG:
-            if (auto samples = PDFJpegDecoder::decode(info.data(), PDFImageInfo::kMaxPixelCount)) {
+            if (auto samples = PDFJpegDecoder::decode(data, PDFImageInfo::kMaxPixelCount)) {
                 image = fromSamples(*samples, info.colorSpace());
             }
             break;
         case PDFImageInfo::DataFormat::JPEG2000:
-            if (auto samples = PDFJpxDecoder::decode(info.data(), PDFImageInfo::kMaxPixelCount)) {
+            if (auto samples = PDFJpxDecoder::decode(data, PDFImageInfo::kMaxPixelCount)) {
                 image = fromSamples(*samples, info.colorSpace());
             }
             break;
@@ -181,9 +183,9 @@ qm::Bitmap PDFImageDecoder::decode(const PDFImageInfo& info) {
     if (image.isNull() || !info.maskInfo()) {
         return image;
     }
-    const qm::Bitmap& mask = info.maskInfo()->image();
-    if (mask.isNull()) {
+    const std::shared_ptr<const qm::Bitmap> mask = info.maskInfo()->image();
+    if (mask->isNull()) {
         return {};
     }
-    return applyMask(std::move(image), mask, info.softMask());
+    return applyMask(std::move(image), *mask, info.softMask());
 }

@@ -3,12 +3,15 @@
 // and the mask applied as opacity.
 #pragma once
 
+#include <string>
+
 #include "platform/bitmap.h"
 
 class PDFImageInfo;
 
 class PDFImageDecoder {
   public:
+    // `data`: the image's stream data with the filters decoded but a final DCT or JPX one.
     // Null when the image cannot be decoded.
-    static qm::Bitmap decode(const PDFImageInfo& info);
+    static qm::Bitmap decode(const PDFImageInfo& info, const std::string& data);
 };

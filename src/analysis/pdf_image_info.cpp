@@ -18,17 +18,22 @@ bool usableBits(long long bits) {
 
 }  // namespace
 
-PDFImageInfoRef PDFImageInfo::initWithStream(QPDFObjectHandle stream, const std::string& name) {
+PDFImageInfoRef PDFImageInfo::initWithStream(QPDFObjectHandle stream, const std::string& name,
+                                             std::shared_ptr<PDFImageCache> cache) {
     std::set<QPDFObjGen> active;
+    if (!cache) {
+        cache = std::make_shared<PDFImageCache>();
+    }
     try {
-        return read(stream, name, active, 0);
+        return read(stream, name, active, 0, cache);
     } catch (const std::exception&) {
         return nullptr;
     }
 }
 
 PDFImageInfoRef PDFImageInfo::read(QPDFObjectHandle stream, const std::string& name,
-                                   std::set<QPDFObjGen>& active, int depth) {
+                                   std::set<QPDFObjGen>& active, int depth,
+                                   const std::shared_ptr<PDFImageCache>& cache) {
     if (!stream.isStream()) {
         return nullptr;
     }
@@ -97,7 +102,7 @@ PDFImageInfoRef PDFImageInfo::read(QPDFObjectHandle stream, const std::string& n
         if (mask.isStream() &&
             !(mask.getObjGen().isIndirect() && active.contains(mask.getObjGen()))) {
             info->softMask_ = soft.isStream();
-            info->maskInfo_ = read(mask, name + "_mask", active, depth + 1);
+            info->maskInfo_ = read(mask, name + "_mask", active, depth + 1, cache);
         }
     }
     if (indirect) {
@@ -120,11 +125,18 @@ PDFImageInfoRef PDFImageInfo::read(QPDFObjectHandle stream, const std::string& n
     if (info->tooLarge_) {
         return info;
     }
-    std::optional<PDFStreamData::Result> data = PDFStreamData::copy(stream, limit);
-    if (!data) {
+    // Stored data past the decoded limit is kept too: compressed data may well be larger.
+    std::optional<PDFStreamData::Encoded> encoded = PDFStreamData::encode(stream, kMaxDataBytes);
+    if (!encoded) {
         return nullptr;
     }
-    info->data_ = std::move(data->bytes);
+    info->encoded_ = std::move(*encoded);
+    if (info->encoded_.filters == "null" && info->encoded_.bytes.size() > limit) {
+        info->encoded_.bytes.resize(limit);
+    }
+    info->dataLimit_ = limit;
+    info->cache_ = cache;
+    info->cacheKey_ = cache->newKey();
     return info;
 }
 
@@ -143,16 +155,39 @@ long long PDFImageInfo::bytesPerRow() const {
     return (bitsPerPixel() * width_ + 7) / 8;
 }
 
-const qm::Bitmap& PDFImageInfo::image() const {
-    std::call_once(decoded_, [this] {
-        if (tooLarge_) {
-            return;
+PDFImageInfo::~PDFImageInfo() {
+    if (cache_) {
+        cache_->erase(cacheKey_);
+    }
+}
+
+std::optional<std::string> PDFImageInfo::data() const {
+    if (tooLarge_) {
+        return std::nullopt;
+    }
+    std::optional<PDFStreamData::Result> result = PDFStreamData::decode(encoded_, dataLimit_);
+    if (!result) {
+        return std::nullopt;
+    }
+    return std::move(result->bytes);
+}
+
+std::shared_ptr<const qm::Bitmap> PDFImageInfo::image() const {
+    static const auto kNone = std::make_shared<const qm::Bitmap>();
+    if (tooLarge_ || !cache_) {
+        return kNone;
+    }
+    const std::lock_guard lock(decoding_);
+    if (PDFImageCache::BitmapRef kept = cache_->find(cacheKey_)) {
+        return kept;
+    }
+    qm::Bitmap image;
+    try {
+        if (const std::optional<std::string> bytes = data()) {
+            image = PDFImageDecoder::decode(*this, *bytes);
         }
-        try {
-            image_ = PDFImageDecoder::decode(*this);
-        } catch (const std::exception&) {
-            image_ = qm::Bitmap();
-        }
-    });
-    return image_;
+    } catch (const std::exception&) {
+        image = qm::Bitmap();
+    }
+    return cache_->insert(cacheKey_, std::move(image));
 }

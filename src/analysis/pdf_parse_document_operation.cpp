@@ -148,7 +148,8 @@ unsigned PDFParseDocumentOperation::helperCount(const qm::PdfDocument& document)
 
 void PDFParseDocumentOperation::helpParse(
     PageRun& run, const std::shared_ptr<const std::vector<qm::PageObjectId>>& pages,
-    const std::shared_ptr<qm::PDFFontTableBudget>& fontTableBudget) const {
+    const std::shared_ptr<qm::PDFFontTableBudget>& fontTableBudget,
+    const std::shared_ptr<PDFImageCache>& imageCache) const {
     try {
         auto opened = qm::PdfDocument::openWithPages(provider_, pages);
         if (!opened.document) {
@@ -161,7 +162,7 @@ void PDFParseDocumentOperation::helpParse(
         }
         const std::size_t count = opened.document->pageCount();
         // Fonts and images are converted once per thread.
-        const auto converter = std::make_shared<PDFResourceConverter>(fontTableBudget);
+        const auto converter = std::make_shared<PDFResourceConverter>(fontTableBudget, imageCache);
         while (!run.hasEnded() && !isStopRequested()) {
             const std::uint64_t n = run.claim(count);
             if (n == 0) {
@@ -231,6 +232,8 @@ void PDFParseDocumentOperation::parse() {
     const std::size_t count = document.pageCount();
     // The fonts of all the run's threads share one budget for their character tables.
     const auto fontTableBudget = std::make_shared<qm::PDFFontTableBudget>();
+    // Their decoded images share one cache, within one budget for the document.
+    const auto imageCache = std::make_shared<PDFImageCache>();
     // Helpers start once the pages and the file's state are known: each opens its own document
     // over the pages this one found, without walking the page tree again.
     if (const unsigned extra = helperCount(document); extra > 0) {
@@ -238,15 +241,15 @@ void PDFParseDocumentOperation::parse() {
             std::make_shared<const std::vector<qm::PageObjectId>>(document.pageObjectIds());
         for (unsigned i = 0; i < extra; ++i) {
             try {
-                helpers.emplace_back([this, &run, pages, fontTableBudget] {
-                    helpParse(run, pages, fontTableBudget);
+                helpers.emplace_back([this, &run, pages, fontTableBudget, imageCache] {
+                    helpParse(run, pages, fontTableBudget, imageCache);
                 });
             } catch (const std::system_error&) {
                 break;  // The run goes on with the threads it has.
             }
         }
     }
-    const auto converter = std::make_shared<PDFResourceConverter>(fontTableBudget);
+    const auto converter = std::make_shared<PDFResourceConverter>(fontTableBudget, imageCache);
     for (std::uint64_t n = 1; n <= count; ++n) {
         bool stored = false;
         {

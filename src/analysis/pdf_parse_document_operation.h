@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis/pdf_font_table_budget.h"
+#include "analysis/pdf_image_cache.h"
 #include "analysis/pdf_parse_document.h"
 #include "analysis/pdf_parse_target.h"
 #include "platform/data_provider.h"
@@ -56,7 +57,8 @@ class PDFParseDocumentOperation : public qm::Operation {
     void parse();
     // Analyses pages of `run` on a helper thread until none is left or a stop is asked for.
     void helpParse(PageRun& run, const std::shared_ptr<const std::vector<qm::PageObjectId>>& pages,
-                   const std::shared_ptr<qm::PDFFontTableBudget>& fontTableBudget) const;
+                   const std::shared_ptr<qm::PDFFontTableBudget>& fontTableBudget,
+                   const std::shared_ptr<PDFImageCache>& imageCache) const;
     unsigned threadCount() const;
     // How many helpers the run starts for `document`.
     unsigned helperCount(const qm::PdfDocument& document) const;

@@ -153,7 +153,7 @@ PDFImageInfoRef PDFResourceConverter::imageInfo(QPDFObjectHandle stream, const s
     if (const auto it = images_.find(key); it != images_.end()) {
         return it->second;
     }
-    PDFImageInfoRef info = PDFImageInfo::initWithStream(stream, name);
+    PDFImageInfoRef info = PDFImageInfo::initWithStream(stream, name, imageCache_);
     images_.emplace(key, info);
     return info;
 }

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "analysis/pdf_font_info.h"
+#include "analysis/pdf_image_cache.h"
 #include "analysis/pdf_image_info.h"
 #include "analysis/pdf_value.h"
 
@@ -32,9 +33,12 @@ class PDFResourceConverter {
 
     PDFResourceConverter() = default;
     explicit PDFResourceConverter(Limits limits) : limits_(limits) {}
-    // Fonts count their character tables against `budget`, which the run's threads share.
-    explicit PDFResourceConverter(std::shared_ptr<qm::PDFFontTableBudget> budget)
-        : fontTableBudget_(std::move(budget)) {}
+    // Fonts count their character tables against `budget`, and images keep their pixels in
+    // `images`; the run's threads share both.
+    explicit PDFResourceConverter(std::shared_ptr<qm::PDFFontTableBudget> budget,
+                                  std::shared_ptr<PDFImageCache> images = nullptr)
+        : fontTableBudget_(std::move(budget)),
+          imageCache_(images ? std::move(images) : std::make_shared<PDFImageCache>()) {}
     PDFResourceConverter(const PDFResourceConverter&) = delete;
     PDFResourceConverter& operator=(const PDFResourceConverter&) = delete;
 
@@ -65,6 +69,7 @@ class PDFResourceConverter {
     Limits limits_;
     std::shared_ptr<qm::PDFFontTableBudget> fontTableBudget_ =
         std::make_shared<qm::PDFFontTableBudget>();
+    std::shared_ptr<PDFImageCache> imageCache_ = std::make_shared<PDFImageCache>();
     std::map<QPDFObjGen, std::shared_ptr<qm::PDFFontInfo>> fonts_;
     std::map<std::pair<QPDFObjGen, std::string>, PDFImageInfoRef> images_;
     std::size_t fontConversions_ = 0;

@@ -1,6 +1,7 @@
 #include "analysis/pdf_stream_data.h"
 
 #include <qpdf/Pipeline.hh>
+#include <qpdf/QPDF.hh>
 
 #include <vector>
 
@@ -49,6 +50,22 @@ bool pipe(QPDFObjectHandle stream, std::size_t limit, PDFStreamData::Result& res
     }
     result.incomplete = !ok;
     return true;
+}
+
+// Whether qpdf filters `stream` at the level `copy` asks for, without reading its data.
+bool filterable(QPDFObjectHandle stream) {
+    const bool hasFilters = !asList(stream.getDict().getKey("/Filter")).empty();
+    return !hasFilters || stream.pipeStreamData(nullptr, 0, qpdf_dl_specialized, true, false);
+}
+
+// `value` written out with every indirect object in it replaced by its value.
+std::string directText(QPDFObjectHandle value) {
+    if (value.isNull()) {
+        return "null";
+    }
+    QPDFObjectHandle copy = value.shallowCopy();
+    copy.makeDirect();
+    return copy.unparse();
 }
 
 PDFStreamData::Format formatOfFilters(const std::vector<QPDFObjectHandle>& filters) {
@@ -120,6 +137,67 @@ std::optional<PDFStreamData::Result> PDFStreamData::copy(QPDFObjectHandle stream
             return std::nullopt;
         }
         return result;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<PDFStreamData::Encoded> PDFStreamData::encode(QPDFObjectHandle stream,
+                                                            std::size_t limit) {
+    if (!stream.isStream()) {
+        return std::nullopt;
+    }
+    try {
+        QPDFObjectHandle dict = stream.getDict();
+        std::vector<QPDFObjectHandle> filters = asList(dict.getKey("/Filter"));
+        const Format format = formatOfFilters(filters);
+        if (format == Format::Raw) {
+            if (!filterable(stream)) {
+                return std::nullopt;
+            }
+        } else if (filters.size() > 1) {
+            // The filters before the codec are decoded through a scratch stream, as `copy` does.
+            QPDF* owner = stream.getOwningQPDF();
+            if (owner == nullptr) {
+                return std::nullopt;
+            }
+            filters.pop_back();
+            std::vector<QPDFObjectHandle> parms = asList(dict.getKey("/DecodeParms"));
+            if (!parms.empty()) {
+                parms.resize(filters.size(), QPDFObjectHandle::newNull());
+            }
+            QPDFObjectHandle scratch = QPDFObjectHandle::newStream(owner);
+            scratch.replaceStreamData(
+                std::string(), QPDFObjectHandle::newArray(filters),
+                parms.empty() ? QPDFObjectHandle::newNull() : QPDFObjectHandle::newArray(parms));
+            if (!filterable(scratch)) {
+                return std::nullopt;
+            }
+        }
+        Encoded encoded;
+        encoded.filters = directText(dict.getKey("/Filter"));
+        encoded.parms = directText(dict.getKey("/DecodeParms"));
+        const std::shared_ptr<Buffer> raw = stream.getRawStreamData();
+        const std::size_t size = raw->getSize() < limit ? raw->getSize() : limit;
+        encoded.bytes.assign(reinterpret_cast<const char*>(raw->getBuffer()), size);
+        return encoded;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<PDFStreamData::Result> PDFStreamData::decode(const Encoded& encoded,
+                                                           std::size_t limit) {
+    try {
+        // A document of this call's own, so that no PDF object is shared with another thread.
+        QPDF scratch;
+        scratch.setSuppressWarnings(true);
+        scratch.emptyPDF();
+        QPDFObjectHandle filters = QPDFObjectHandle::parse(&scratch, encoded.filters);
+        QPDFObjectHandle parms = QPDFObjectHandle::parse(&scratch, encoded.parms);
+        QPDFObjectHandle stream = QPDFObjectHandle::newStream(&scratch);
+        stream.replaceStreamData(encoded.bytes, filters, parms);
+        return copy(stream, limit);
     } catch (const std::exception&) {
         return std::nullopt;
     }

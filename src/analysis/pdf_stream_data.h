@@ -1,5 +1,6 @@
 // Copies a stream's data out of qpdf with every filter decoded except a final image codec
-// (DCT or JPX), whose data stays encoded for the image decoders. Output is capped.
+// (DCT or JPX), whose data stays encoded for the image decoders. Output is capped. A stream can
+// also be kept encoded, in plain values, and decoded later on any thread.
 #pragma once
 
 #include <qpdf/QPDFObjectHandle.hh>
@@ -19,9 +20,23 @@ class PDFStreamData {
         bool incomplete = false;
     };
 
+    // A stream's data as stored in the file and its filters, held without PDF objects.
+    struct Encoded {
+        std::string bytes;
+        // The "Filter" and "DecodeParms" values written out as PDF syntax, direct throughout.
+        std::string filters;
+        std::string parms;
+    };
+
     // None when a filter is of a kind that is not decoded here (CCITT, JBIG2, unknown) or the
     // value is no stream. At most `limit` bytes are kept.
     static std::optional<Result> copy(QPDFObjectHandle stream, std::size_t limit);
+
+    // The stream kept encoded, with at most `limit` bytes of its stored data; none where `copy`
+    // gives none.
+    static std::optional<Encoded> encode(QPDFObjectHandle stream, std::size_t limit);
+    // What `copy` gives for the stream `encoded` was made from. Safe from any thread.
+    static std::optional<Result> decode(const Encoded& encoded, std::size_t limit);
 
     // The format `copy` would give, from the last filter's name alone.
     static Format formatOf(QPDFObjectHandle stream);

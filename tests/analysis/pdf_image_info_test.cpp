@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -261,7 +262,8 @@ TEST(PDFImageInfoTest, RawSamplesThroughEveryColourSpaceKind) {
         EXPECT_EQ(info->bitsPerPixel(), c.bitsPerPixel) << c.name;
         EXPECT_EQ(info->bytesPerRow(), c.bytesPerRow) << c.name;
         EXPECT_EQ(info->decodes(), c.decodes) << c.name;
-        const qm::Bitmap& image = info->image();
+        const std::shared_ptr<const qm::Bitmap> held = info->image();
+        const qm::Bitmap& image = *held;
         ASSERT_FALSE(image.isNull()) << c.name;
         EXPECT_EQ(image.width(), info->width()) << c.name;
         EXPECT_EQ(image.height(), info->height()) << c.name;
@@ -315,7 +317,7 @@ TEST(PDFImageInfoTest, IccBasedProfileOrItsFallbacks) {
         const PDFImageInfoRef info = PDFImageInfo::initWithStream(image, "Im");
         ASSERT_NE(info, nullptr) << c.name;
         EXPECT_EQ(info->numberOfComponents(), n) << c.name;
-        expectPixels(info->image(), c.pixels, 2, c.name);
+        expectPixels(*info->image(), c.pixels, 2, c.name);
     }
 }
 
@@ -384,7 +386,7 @@ TEST(PDFImageInfoTest, ObjectsWithoutADecodedImage) {
         const PDFImageInfoRef info =
             PDFImageInfo::initWithStream(imageStream(pdf, dict, std::string(16, '\x7f')), "Im");
         ASSERT_NE(info, nullptr) << name;
-        EXPECT_TRUE(info->image().isNull()) << name;
+        EXPECT_TRUE(info->image()->isNull()) << name;
     }
 }
 
@@ -443,7 +445,8 @@ TEST(PDFImageInfoTest, MasksBecomeOpacity) {
         ASSERT_NE(info, nullptr) << c.name;
         ASSERT_NE(info->maskInfo(), nullptr) << c.name;
         EXPECT_EQ(info->maskInfo()->name(), "Im7_mask") << c.name;
-        const qm::Bitmap& result = info->image();
+        const std::shared_ptr<const qm::Bitmap> held = info->image();
+        const qm::Bitmap& result = *held;
         ASSERT_FALSE(result.isNull()) << c.name;
         EXPECT_TRUE(result.hasAlpha()) << c.name;
         expectPixels(result, c.pixels, 1, c.name);
@@ -462,7 +465,7 @@ TEST(PDFImageInfoTest, MaskWithoutImageLeavesNoImage) {
     const PDFImageInfoRef info = PDFImageInfo::initWithStream(image, "Im");
     ASSERT_NE(info, nullptr);
     ASSERT_NE(info->maskInfo(), nullptr);
-    EXPECT_TRUE(info->image().isNull());
+    EXPECT_TRUE(info->image()->isNull());
 }
 
 TEST(PDFImageInfoTest, MasksThatReferBackDoNotRecurse) {
@@ -474,7 +477,7 @@ TEST(PDFImageInfoTest, MasksThatReferBackDoNotRecurse) {
     const PDFImageInfoRef selfInfo = PDFImageInfo::initWithStream(self, "Im");
     ASSERT_NE(selfInfo, nullptr);
     EXPECT_EQ(selfInfo->maskInfo(), nullptr);
-    expectPixels(selfInfo->image(), {{0, 0, qm::rgb(255, 0, 0)}}, 0, "self mask");
+    expectPixels(*selfInfo->image(), {{0, 0, qm::rgb(255, 0, 0)}}, 0, "self mask");
 
     // A soft mask whose own soft mask is the image.
     QPDFObjectHandle image = maskedImage(pdf, 2, 1);
@@ -487,7 +490,7 @@ TEST(PDFImageInfoTest, MasksThatReferBackDoNotRecurse) {
     ASSERT_NE(info, nullptr);
     ASSERT_NE(info->maskInfo(), nullptr);
     EXPECT_EQ(info->maskInfo()->maskInfo(), nullptr);
-    expectPixels(info->image(), {{0, 0, qm::argb(255, 0, 0, 255)}, {1, 0, qm::argb(0, 255, 0, 0)}},
+    expectPixels(*info->image(), {{0, 0, qm::argb(255, 0, 0, 255)}, {1, 0, qm::argb(0, 255, 0, 0)}},
                  0, "mutual masks");
 }
 
@@ -520,7 +523,7 @@ TEST(PDFImageInfoTest, ImageMasksNeedNoColourSpace) {
         EXPECT_TRUE(info->imageMask());
         EXPECT_EQ(info->bitsPerComponent(), 1) << c.name;
         EXPECT_EQ(info->bytesPerRow(), 1) << c.name;
-        expectPixels(info->image(), c.pixels, 0, c.name);
+        expectPixels(*info->image(), c.pixels, 0, c.name);
     }
 }
 
@@ -619,7 +622,8 @@ TEST(PDFImageInfoTest, EncodedImagesThroughTheirCodecs) {
             PDFImageInfo::initWithStream(imageStream(pdf, c.dict, c.data), "Im");
         ASSERT_NE(info, nullptr) << c.name;
         EXPECT_EQ(info->dataFormat(), c.format) << c.name;
-        const qm::Bitmap& image = info->image();
+        const std::shared_ptr<const qm::Bitmap> held = info->image();
+        const qm::Bitmap& image = *held;
         if (c.pixels.empty()) {
             EXPECT_TRUE(image.isNull()) << c.name;
             continue;
@@ -636,17 +640,17 @@ TEST(PDFImageInfoTest, DecodesOnceForConcurrentReaders) {
     ASSERT_NE(info, nullptr);
     PDFImage placement(1);
     placement.setImageInfo(info);
-    const qm::Bitmap* first = nullptr;
-    const qm::Bitmap* second = nullptr;
-    std::thread a([&] { first = &info->image(); });
-    std::thread b([&] { second = &placement.originalImage(); });
+    std::shared_ptr<const qm::Bitmap> first;
+    std::shared_ptr<const qm::Bitmap> second;
+    std::thread a([&] { first = info->image(); });
+    std::thread b([&] { second = placement.originalImage(); });
     a.join();
     b.join();
     ASSERT_FALSE(first->isNull());
     EXPECT_EQ(first, second);
     EXPECT_EQ(first->pixel(0, 0), qm::rgb(255, 0, 0));
     EXPECT_EQ(first->pixel(63, 63), qm::rgb(0, 255, 0));
-    EXPECT_TRUE(PDFImage(2).originalImage().isNull());
+    EXPECT_TRUE(PDFImage(2).originalImage()->isNull());
 }
 
 }  // namespace
