@@ -1,5 +1,7 @@
 // Runs the content analysis over every page of a PDF and prints the time taken.
-//   analysis_bench PDF [--dump-text]   (--dump-text prints each page's text lines first)
+//   analysis_bench PDF [--dump-text] [--dump-chars]
+// --dump-text prints each page's text lines first; --dump-chars prints each character with its
+// rectangle and flags (exact figures, for comparing two builds' output).
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -15,9 +17,12 @@ int main(int argc, char** argv) {
     qm::prepareHeapForThreads();
     const char* path = nullptr;
     bool dumpText = false;
+    bool dumpChars = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--dump-text") == 0) {
             dumpText = true;
+        } else if (std::strcmp(argv[i], "--dump-chars") == 0) {
+            dumpChars = true;
         } else {
             path = argv[i];
         }
@@ -47,6 +52,18 @@ int main(int argc, char** argv) {
         for (const auto& [number, page] : *table) {
             if (page && page->texts()) {
                 chars += page->texts()->size();
+            }
+            if (dumpChars && page && page->texts()) {
+                std::printf("=== characters of page %llu\n",
+                            static_cast<unsigned long long>(number));
+                for (const auto& text : *page->texts()) {
+                    const qm::RectD& r = text->rect();
+                    std::printf("%s %a %a %a %a%s%s%s\n", qm::toUtf8(text->string()).c_str(),
+                                r.origin.x, r.origin.y, r.size.width, r.size.height,
+                                text->hasSpaceBefore() ? " space" : "",
+                                text->isAfterNewLine() ? " newline" : "",
+                                text->isVertical() ? " vertical" : "");
+                }
             }
             if (!dumpText) {
                 continue;
