@@ -1,14 +1,17 @@
 // Runs the content analysis over every page of a PDF and prints the time taken.
-//   analysis_bench PDF [--dump-text] [--dump-chars]
-// --dump-text prints each page's text lines first; --dump-chars prints each character with its
-// rectangle and flags (exact figures, for comparing two builds' output).
+//   analysis_bench PDF [--dump-text] [--dump-chars] [--threads N]
+//   (--dump-text prints each page's text lines first; --dump-chars prints each character with its
+//   rectangle and flags, in exact figures, for comparing two builds' output; --threads sets how
+//   many threads analyse pages at once instead of the number picked from the machine)
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "analysis/pdf_parse_document_generator.h"
+#include "analysis/pdf_parse_document_operation.h"
 #include "platform/data_provider.h"
+#include "platform/operation_queue.h"
 #include "platform/thread_heap.h"
 #include "platform/utf8.h"
 
@@ -18,17 +21,20 @@ int main(int argc, char** argv) {
     const char* path = nullptr;
     bool dumpText = false;
     bool dumpChars = false;
+    unsigned threads = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--dump-text") == 0) {
             dumpText = true;
         } else if (std::strcmp(argv[i], "--dump-chars") == 0) {
             dumpChars = true;
+        } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
+            threads = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
         } else {
             path = argv[i];
         }
     }
     if (!path) {
-        std::fprintf(stderr, "usage: analysis_bench PDF [--dump-text]\n");
+        std::fprintf(stderr, "usage: analysis_bench PDF [--dump-text] [--dump-chars] [--threads N]\n");
         return 2;
     }
     const auto provider = qm::FileDataProvider::open(path);
@@ -38,9 +44,14 @@ int main(int argc, char** argv) {
     }
 
     const auto start = std::chrono::steady_clock::now();
-    PDFParseDocumentGenerator generator;
-    generator.parseDocument(provider, PDFParseTargetText | PDFParseTargetImage);
-    const auto document = generator.pdfParseDocument();
+    const auto operation = std::make_shared<PDFParseDocumentOperation>(
+        provider, PDFParseTargetText | PDFParseTargetImage, threads);
+    {
+        qm::OperationQueue queue;
+        queue.addOperation(operation);
+        queue.waitUntilAllOperationsAreFinished();
+    }
+    const auto& document = operation->pdfParseDocument();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 

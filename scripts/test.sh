@@ -20,6 +20,8 @@ ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
 "$root/tests/fuzz/run_fuzzers.sh" "$build/fuzz" 20
 # Short, bounded fuzzing of font decoding and metrics.
 "$root/tests/fuzz/run_font_fuzzer.sh" "$build/fuzz" 20
+# Short, bounded fuzzing of a page's analysis: content scanner, fonts, image decoders.
+"$root/tests/fuzz/run_page_fuzzer.sh" "$build" 20
 
 # The parse pipeline's threads and what pages and fonts share under ThreadSanitizer, in a
 # separate small build.

@@ -59,6 +59,24 @@ std::shared_ptr<const PDFCmapTable> parseUnicodeCMap(std::string_view data) {
     return parser.parseResult();
 }
 
+// `table` when the run's budget holds it; null otherwise.
+std::shared_ptr<const PDFCmapTable> withinBudget(std::shared_ptr<const PDFCmapTable> table,
+                                                 PDFFontTableBudget* budget) {
+    if (budget != nullptr && !budget->admit(table)) {
+        return nullptr;
+    }
+    return table;
+}
+
+// A ToUnicode table the run's budget holds; not even parsed once the budget is spent.
+std::shared_ptr<const PDFCmapTable> budgetedUnicodeCMap(std::string_view data,
+                                                        PDFFontTableBudget* budget) {
+    if (budget != nullptr && !budget->hasRoom()) {
+        return nullptr;
+    }
+    return withinBudget(parseUnicodeCMap(data), budget);
+}
+
 // The bundled "<Registry>-<Ordering>-UCS2" tables, read and parsed once each.
 std::shared_ptr<const PDFCmapTable> bundledTable(const std::string& registry,
                                                  const std::string& ordering) {
@@ -321,10 +339,10 @@ struct PDFFontInfo::Decoding {
     }
 };
 
-PDFFontInfo::PDFFontInfo(PDFValue fontResource)
-    : PDFFontInfo(std::make_shared<const PDFValue>(std::move(fontResource))) {}
+PDFFontInfo::PDFFontInfo(PDFValue fontResource, PDFFontTableBudget* budget)
+    : PDFFontInfo(std::make_shared<const PDFValue>(std::move(fontResource)), budget) {}
 
-PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource)
+PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource, PDFFontTableBudget* budget)
     : _fontResource(fontResource ? std::move(fontResource) : std::make_shared<const PDFValue>()) {
     auto decoding = std::make_shared<Decoding>();
     const PDFValue& font = *_fontResource;
@@ -390,13 +408,13 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource)
     const PDFValue* descendant = firstDescendantFont(font);
     if (pdfIsCIDMappingEncoding(decoding->encoding)) {
         if (toUnicodeData != nullptr) {
-            decoding->mapping = parseUnicodeCMap(toUnicodeData->bytes);
+            decoding->mapping = budgetedUnicodeCMap(toUnicodeData->bytes, budget);
         } else if (descendant != nullptr) {
             const PDFValue* info = descendant->find("CIDSystemInfo");
             const std::string* registry = stringAt(info, "Registry");
             const std::string* ordering = stringAt(info, "Ordering");
             if (registry != nullptr && ordering != nullptr) {
-                decoding->mapping = bundledTable(*registry, *ordering);
+                decoding->mapping = withinBudget(bundledTable(*registry, *ordering), budget);
             }
         }
         // Without a ToUnicode that maps anything: the characters of the embedded program.
@@ -407,7 +425,7 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource)
         }
     } else if (toUnicodeData != nullptr && font.find("DescendantFonts") == nullptr &&
                isSingleByteSet(decoding->characterSet)) {
-        decoding->toUnicode = parseUnicodeCMap(toUnicodeData->bytes);
+        decoding->toUnicode = budgetedUnicodeCMap(toUnicodeData->bytes, budget);
     } else if (descendant != nullptr && encodingEntry != nullptr &&
                encodingEntry->data() != nullptr) {
         // An embedded CMap decides how the bytes split into codes and which CIDs they select.
@@ -415,13 +433,13 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource)
             PDFCodeCMap::parse(encodingEntry->data()->bytes,
                                [](std::string_view n) { return readBundledCodeCmap(n); });
         if (toUnicodeData != nullptr) {
-            decoding->toUnicode = parseUnicodeCMap(toUnicodeData->bytes);
+            decoding->toUnicode = budgetedUnicodeCMap(toUnicodeData->bytes, budget);
         }
         const PDFValue* info = descendant->find("CIDSystemInfo");
         const std::string* registry = stringAt(info, "Registry");
         const std::string* ordering = stringAt(info, "Ordering");
         if (registry != nullptr && ordering != nullptr) {
-            decoding->cidTexts = bundledTable(*registry, *ordering);
+            decoding->cidTexts = withinBudget(bundledTable(*registry, *ordering), budget);
         }
         if (!decoding->cidTexts || decoding->cidTexts->empty()) {
             decoding->cidTexts = pdfProgramCIDMapping(*descendant);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "analysis/pdf_font_encoding.h"
+#include "analysis/pdf_font_table_budget.h"
 #include "analysis/pdf_glyph_info.h"
 #include "analysis/pdf_value.h"
 
@@ -38,8 +39,11 @@ class PDFFontInfo {
         return needsEscapeSequenceAnalyze() ? ShiftMode::Jis0208 : ShiftMode::Ascii;
     }
 
-    explicit PDFFontInfo(std::shared_ptr<const PDFValue> fontResource);
-    explicit PDFFontInfo(PDFValue fontResource);
+    // `budget` (may be null: no limit) counts the font's character table; a table past it is
+    // left out and the font decodes without it.
+    explicit PDFFontInfo(std::shared_ptr<const PDFValue> fontResource,
+                         PDFFontTableBudget* budget = nullptr);
+    explicit PDFFontInfo(PDFValue fontResource, PDFFontTableBudget* budget = nullptr);
     ~PDFFontInfo();
     PDFFontInfo(const PDFFontInfo&) = delete;
     PDFFontInfo& operator=(const PDFFontInfo&) = delete;

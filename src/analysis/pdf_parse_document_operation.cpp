@@ -131,15 +131,37 @@ unsigned PDFParseDocumentOperation::threadCount() const {
     return std::clamp(processors, 1u, kMaxThreads);
 }
 
-void PDFParseDocumentOperation::helpParse(PageRun& run) const {
+unsigned PDFParseDocumentOperation::helperCount(const qm::PdfDocument& document) const {
+    // A damaged file would be repaired again by every helper's own document.
+    if (document.isDamaged()) {
+        return 0;
+    }
+    const std::size_t byPages = document.pageCount() / kMinPagesPerThread;
+    // Each helper's document holds an entry for every object of the file.
+    const std::size_t perHelper =
+        std::max<std::size_t>(document.declaredObjectCount(), 1) * kHelperBytesPerObject;
+    const std::size_t byMemory = kHelperMemoryBudget / perHelper;
+    const std::size_t threads =
+        std::min<std::size_t>({threadCount(), std::max<std::size_t>(byPages, 1), byMemory + 1});
+    return static_cast<unsigned>(threads) - 1;
+}
+
+void PDFParseDocumentOperation::helpParse(
+    PageRun& run, const std::shared_ptr<const std::vector<qm::PageObjectId>>& pages,
+    const std::shared_ptr<qm::PDFFontTableBudget>& fontTableBudget) const {
     try {
-        auto opened = qm::PdfDocument::open(provider_);
+        auto opened = qm::PdfDocument::openWithPages(provider_, pages);
         if (!opened.document) {
+            return;
+        }
+        // A helper meeting damage the run's own document did not leaves the pages to the run,
+        // which has repaired the file once already.
+        if (opened.document->isDamaged()) {
             return;
         }
         const std::size_t count = opened.document->pageCount();
         // Fonts and images are converted once per thread.
-        const auto converter = std::make_shared<PDFResourceConverter>();
+        const auto converter = std::make_shared<PDFResourceConverter>(fontTableBudget);
         while (!run.hasEnded() && !isStopRequested()) {
             const std::uint64_t n = run.claim(count);
             if (n == 0) {
@@ -147,7 +169,15 @@ void PDFParseDocumentOperation::helpParse(PageRun& run) const {
             }
             PDFParsePageRef page;
             try {
-                page = parsePage(*opened.document, converter, n, parseTarget_, &stopRequested_);
+                // A page without an object of its own in the file is left to the run.
+                if (opened.document->page(static_cast<long long>(n)).isDictionary()) {
+                    page = parsePage(*opened.document, converter, n, parseTarget_, &stopRequested_);
+                }
+                if (opened.document->isDamaged()) {
+                    // Any further page would repair the file once more on this thread.
+                    run.publish(n, nullptr);
+                    return;
+                }
             } catch (...) {
                 // Left to the run's own thread, which meets the failure as it would alone.
             }
@@ -193,21 +223,30 @@ void PDFParseDocumentOperation::parse() {
     };
     std::vector<std::jthread> helpers;
     const EndGuard guard{run};
-    // Helpers open their own documents while the loop opens its.
-    for (unsigned i = 1; i < threadCount(); ++i) {
-        try {
-            helpers.emplace_back([this, &run] { helpParse(run); });
-        } catch (const std::system_error&) {
-            break;  // The run goes on with the threads it has.
-        }
-    }
     auto opened = qm::PdfDocument::open(provider_);
     if (!opened.document) {
         return;
     }
     const qm::PdfDocument& document = *opened.document;
     const std::size_t count = document.pageCount();
-    const auto converter = std::make_shared<PDFResourceConverter>();
+    // The fonts of all the run's threads share one budget for their character tables.
+    const auto fontTableBudget = std::make_shared<qm::PDFFontTableBudget>();
+    // Helpers start once the pages and the file's state are known: each opens its own document
+    // over the pages this one found, without walking the page tree again.
+    if (const unsigned extra = helperCount(document); extra > 0) {
+        const auto pages =
+            std::make_shared<const std::vector<qm::PageObjectId>>(document.pageObjectIds());
+        for (unsigned i = 0; i < extra; ++i) {
+            try {
+                helpers.emplace_back([this, &run, pages, fontTableBudget] {
+                    helpParse(run, pages, fontTableBudget);
+                });
+            } catch (const std::system_error&) {
+                break;  // The run goes on with the threads it has.
+            }
+        }
+    }
+    const auto converter = std::make_shared<PDFResourceConverter>(fontTableBudget);
     for (std::uint64_t n = 1; n <= count; ++n) {
         bool stored = false;
         {

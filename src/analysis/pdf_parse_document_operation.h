@@ -1,18 +1,23 @@
 // Analyses every page of one document on an operation queue's thread and fills one
 // PDFParseDocument. Helper threads analyse later pages ahead of the run; the run stores the pages
-// in order and ends after the page in hand when asked to stop. Each thread opens its own qpdf
-// document over the shared data provider; nothing of qpdf leaves its thread.
+// in order and ends after the page in hand when asked to stop. Helpers start only once the
+// document is open and has enough pages for them, and never for a damaged file; each opens its
+// own qpdf document over the shared data provider with the pages the run found; nothing of qpdf
+// leaves its thread.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
+#include "analysis/pdf_font_table_budget.h"
 #include "analysis/pdf_parse_document.h"
 #include "analysis/pdf_parse_target.h"
 #include "platform/data_provider.h"
 #include "platform/operation.h"
+#include "platform/pdf_document.h"
 
 class PDFParseDocumentOperation : public qm::Operation {
   public:
@@ -23,6 +28,12 @@ class PDFParseDocumentOperation : public qm::Operation {
 
     // At most this many threads per run when the number is picked from the machine.
     static constexpr unsigned kMaxThreads = 8;
+    // A thread more only for this many pages more: each opens a document of its own.
+    static constexpr std::size_t kMinPagesPerThread = 16;
+    // What one helper's document costs per object of the file, about, and how much the helpers'
+    // documents may hold together.
+    static constexpr std::size_t kHelperBytesPerObject = 320;
+    static constexpr std::size_t kHelperMemoryBudget = std::size_t{512} << 20;
 
     // Asks the run to stop after the page in hand; the page being scanned stops early and is
     // stored without texts. Unlike Operation::cancel, a queue still starts the operation, so a
@@ -44,8 +55,11 @@ class PDFParseDocumentOperation : public qm::Operation {
 
     void parse();
     // Analyses pages of `run` on a helper thread until none is left or a stop is asked for.
-    void helpParse(PageRun& run) const;
+    void helpParse(PageRun& run, const std::shared_ptr<const std::vector<qm::PageObjectId>>& pages,
+                   const std::shared_ptr<qm::PDFFontTableBudget>& fontTableBudget) const;
     unsigned threadCount() const;
+    // How many helpers the run starts for `document`.
+    unsigned helperCount(const qm::PdfDocument& document) const;
 
     const std::shared_ptr<const qm::DataProvider> provider_;
     const PDFParseTarget parseTarget_;

@@ -133,7 +133,7 @@ std::shared_ptr<qm::PDFFontInfo> PDFResourceConverter::fontInfo(QPDFObjectHandle
     if (auto value = convert(font); value && value->dictionary()) {
         ++fontConversions_;
         info = std::make_shared<qm::PDFFontInfo>(
-            std::make_shared<const qm::PDFValue>(std::move(*value)));
+            std::make_shared<const qm::PDFValue>(std::move(*value)), fontTableBudget_.get());
     }
     if (indirect) {
         fonts_.emplace(font.getObjGen(), info);

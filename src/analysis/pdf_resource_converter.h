@@ -32,6 +32,9 @@ class PDFResourceConverter {
 
     PDFResourceConverter() = default;
     explicit PDFResourceConverter(Limits limits) : limits_(limits) {}
+    // Fonts count their character tables against `budget`, which the run's threads share.
+    explicit PDFResourceConverter(std::shared_ptr<qm::PDFFontTableBudget> budget)
+        : fontTableBudget_(std::move(budget)) {}
     PDFResourceConverter(const PDFResourceConverter&) = delete;
     PDFResourceConverter& operator=(const PDFResourceConverter&) = delete;
 
@@ -60,6 +63,8 @@ class PDFResourceConverter {
                                         Budget& budget) const;
 
     Limits limits_;
+    std::shared_ptr<qm::PDFFontTableBudget> fontTableBudget_ =
+        std::make_shared<qm::PDFFontTableBudget>();
     std::map<QPDFObjGen, std::shared_ptr<qm::PDFFontInfo>> fonts_;
     std::map<std::pair<QPDFObjGen, std::string>, PDFImageInfoRef> images_;
     std::size_t fontConversions_ = 0;

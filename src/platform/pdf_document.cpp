@@ -2,8 +2,11 @@
 
 #include <qpdf/QPDFExc.hh>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
+#include <vector>
 
 #include "platform/provider_input_source.h"
 
@@ -12,21 +15,71 @@ namespace qm {
 namespace {
 
 constexpr int kMaxParentDepth = 64;
+// The deepest page tree walked when qpdf refuses the tree.
+constexpr std::size_t kMaxPageTreeDepth = 256;
 const RectD kLetter{0, 0, 612, 792};
 
 bool isPasswordError(const QPDFExc& e) {
     return e.getErrorCode() == qpdf_e_password;
 }
 
+// The pages reachable from the catalog's page tree in order, each node visited once, for trees
+// qpdf refuses (a /Kids entry leading back to an ancestor, say).
+std::vector<QPDFObjectHandle> reachablePages(QPDF& qpdf) {
+    std::vector<QPDFObjectHandle> pages;
+    std::set<QPDFObjGen> visited;
+    struct Node {
+        QPDFObjectHandle kids;
+        int next = 0;
+    };
+    std::vector<Node> stack;
+    const auto visit = [&](QPDFObjectHandle node) {
+        if (!node.isDictionary()) {
+            return;
+        }
+        if (node.isIndirect() && !visited.insert(node.getObjGen()).second) {
+            return;
+        }
+        QPDFObjectHandle kids = node.getKey("/Kids");
+        if (kids.isArray() && !node.getKey("/Type").isNameAndEquals("/Page")) {
+            if (stack.size() < kMaxPageTreeDepth) {
+                stack.push_back({kids, 0});
+            }
+        } else {
+            pages.push_back(node);
+        }
+    };
+    visit(qpdf.getRoot().getKey("/Pages"));
+    while (!stack.empty()) {
+        Node& top = stack.back();
+        if (top.next >= top.kids.getArrayNItems()) {
+            stack.pop_back();
+            continue;
+        }
+        const QPDFObjectHandle kid = top.kids.getArrayItem(top.next++);
+        visit(kid);
+    }
+    return pages;
+}
+
 }  // namespace
 
 PdfDocument::PdfDocument(Key /*key*/, std::shared_ptr<const DataProvider> provider,
-                         std::unique_ptr<QPDF> qpdf)
-    : provider_(std::move(provider)), qpdf_(std::move(qpdf)) {
+                         std::unique_ptr<QPDF> qpdf,
+                         std::shared_ptr<const std::vector<PageObjectId>> pages)
+    : provider_(std::move(provider)), qpdf_(std::move(qpdf)), pageIds_(std::move(pages)) {
+    if (pageIds_) {
+        damaged_ = qpdf_->anyWarnings();
+        return;
+    }
     try {
         pages_ = qpdf_->getAllPages();
     } catch (const std::exception&) {
-        pages_.clear();
+        try {
+            pages_ = reachablePages(*qpdf_);
+        } catch (const std::exception&) {
+            pages_.clear();
+        }
     }
     std::vector<PageGeometry> geometry;
     geometry.reserve(pages_.size());
@@ -34,10 +87,55 @@ PdfDocument::PdfDocument(Key /*key*/, std::shared_ptr<const DataProvider> provid
         geometry.push_back(readPageGeometry(p));
     }
     pageTable_ = std::make_shared<const PageTable>(std::move(geometry));
+    damaged_ = qpdf_->anyWarnings();
+}
+
+std::size_t PdfDocument::declaredObjectCount() const {
+    try {
+        QPDFObjectHandle size = qpdf_->getTrailer().getKey("/Size");
+        if (size.isInteger() && size.getIntValue() > 0) {
+            return static_cast<std::size_t>(std::min<long long>(size.getIntValue(), 1LL << 40));
+        }
+    } catch (const std::exception&) {
+    }
+    return 0;
+}
+
+std::vector<PageObjectId> PdfDocument::pageObjectIds() const {
+    if (pageIds_) {
+        return *pageIds_;
+    }
+    std::vector<PageObjectId> ids;
+    ids.reserve(pages_.size());
+    // A page qpdf made (the copy of a page listed twice, say) has no object in the file.
+    const std::map<QPDFObjGen, QPDFXRefEntry> xref = qpdf_->getXRefTable();
+    for (const QPDFObjectHandle& page : pages_) {
+        PageObjectId id;
+        if (page.isIndirect() && xref.contains(page.getObjGen())) {
+            id = {page.getObjectID(), page.getGeneration()};
+        }
+        ids.push_back(id);
+    }
+    return ids;
 }
 
 PdfDocument::OpenResult PdfDocument::open(std::shared_ptr<const DataProvider> provider,
                                           const std::string& password) {
+    return openDocument(std::move(provider), password, nullptr);
+}
+
+PdfDocument::OpenResult PdfDocument::openWithPages(
+    std::shared_ptr<const DataProvider> provider,
+    std::shared_ptr<const std::vector<PageObjectId>> pages) {
+    if (!pages) {
+        return {};
+    }
+    return openDocument(std::move(provider), {}, std::move(pages));
+}
+
+PdfDocument::OpenResult PdfDocument::openDocument(
+    std::shared_ptr<const DataProvider> provider, const std::string& password,
+    std::shared_ptr<const std::vector<PageObjectId>> pages) {
     OpenResult result;
     if (!provider) {
         return result;
@@ -47,8 +145,8 @@ PdfDocument::OpenResult PdfDocument::open(std::shared_ptr<const DataProvider> pr
         qpdf->setSuppressWarnings(true);
         qpdf->processInputSource(std::make_shared<ProviderInputSource>(provider, "document"),
                                  password.c_str());
-        result.document =
-            std::make_unique<PdfDocument>(Key(), std::move(provider), std::move(qpdf));
+        result.document = std::make_unique<PdfDocument>(Key(), std::move(provider), std::move(qpdf),
+                                                        std::move(pages));
         result.error = OpenError::None;
     } catch (const QPDFExc& e) {
         result.error = isPasswordError(e) ? OpenError::PasswordLocked : OpenError::NotPdf;
@@ -59,8 +157,19 @@ PdfDocument::OpenResult PdfDocument::open(std::shared_ptr<const DataProvider> pr
 }
 
 QPDFObjectHandle PdfDocument::page(long long number) const {
-    if (number < 1 || static_cast<unsigned long long>(number) > pages_.size()) {
+    if (number < 1 || static_cast<unsigned long long>(number) > pageCount()) {
         return QPDFObjectHandle::newNull();
+    }
+    if (pageIds_) {
+        const PageObjectId& id = (*pageIds_)[static_cast<std::size_t>(number - 1)];
+        if (id.object <= 0) {
+            return QPDFObjectHandle::newNull();
+        }
+        try {
+            return qpdf_->getObject(id.object, id.generation);
+        } catch (const std::exception&) {
+            return QPDFObjectHandle::newNull();
+        }
     }
     return pages_[static_cast<std::size_t>(number - 1)];
 }

@@ -10,11 +10,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/data_provider.h"
 #include "platform/page_table.h"
 
 namespace qm {
+
+// A page's indirect object in the file; {0, 0} for a page that has none there.
+struct PageObjectId {
+    int object = 0;
+    int generation = 0;
+};
 
 class PdfDocument {
   public:
@@ -29,18 +36,24 @@ class PdfDocument {
     // document is encrypted.
     static OpenResult open(std::shared_ptr<const DataProvider> provider,
                            const std::string& password = {});
+    // Opens the document with the pages another document of the same bytes found (its
+    // pageObjectIds()), without walking the page tree or reading page geometry: pageTable() is
+    // null and a page without an object of its own in the file is the null object.
+    static OpenResult openWithPages(std::shared_ptr<const DataProvider> provider,
+                                    std::shared_ptr<const std::vector<PageObjectId>> pages);
 
     // Made only by open().
     class Key {
         friend class PdfDocument;
         Key() = default;
     };
-    PdfDocument(Key, std::shared_ptr<const DataProvider> provider, std::unique_ptr<QPDF> qpdf);
+    PdfDocument(Key, std::shared_ptr<const DataProvider> provider, std::unique_ptr<QPDF> qpdf,
+                std::shared_ptr<const std::vector<PageObjectId>> pages);
     PdfDocument(const PdfDocument&) = delete;
     PdfDocument& operator=(const PdfDocument&) = delete;
 
     const std::shared_ptr<const DataProvider>& provider() const { return provider_; }
-    std::size_t pageCount() const { return pages_.size(); }
+    std::size_t pageCount() const { return pageIds_ ? pageIds_->size() : pages_.size(); }
     // 1-based; the null object outside 1 … pageCount().
     QPDFObjectHandle page(long long number) const;
     QPDFObjectHandle catalog() const;
@@ -49,13 +62,27 @@ class PdfDocument {
     std::string version() const;
     bool isEncrypted() const;
     const std::shared_ptr<const PageTable>& pageTable() const { return pageTable_; }
+    // Whether reading the structure met damage qpdf worked around (a rebuilt cross-reference
+    // table, say).
+    bool isDamaged() const { return damaged_; }
+    // How many objects the file says it holds (its trailer's /Size); 0 when it does not say.
+    std::size_t declaredObjectCount() const;
+    // The pages' objects, for openWithPages() on another thread.
+    std::vector<PageObjectId> pageObjectIds() const;
 
     QPDF& qpdf() { return *qpdf_; }
 
   private:
+    static OpenResult openDocument(std::shared_ptr<const DataProvider> provider,
+                                   const std::string& password,
+                                   std::shared_ptr<const std::vector<PageObjectId>> pages);
+
     std::shared_ptr<const DataProvider> provider_;
     std::unique_ptr<QPDF> qpdf_;
+    bool damaged_ = false;
     std::vector<QPDFObjectHandle> pages_;
+    // Set instead of pages_ when opened with given pages.
+    std::shared_ptr<const std::vector<PageObjectId>> pageIds_;
     std::shared_ptr<const PageTable> pageTable_;
 };
 

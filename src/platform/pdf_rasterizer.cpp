@@ -8,10 +8,18 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/cjk_font_style.h"
@@ -68,6 +76,101 @@ void dropStream(fz_context* ctx, void* state) {
 }
 
 void quiet(void* /*user*/, const char* /*message*/) {}
+
+// MuPDF's allocations, counted against a limit; each block carries its size in front.
+struct CountedHeap {
+    std::atomic<std::size_t> used{0};
+    std::atomic<std::size_t> limit{PdfRasterizer::kDefaultMemoryLimit};
+};
+
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+
+void* countedMalloc(void* user, size_t size) {
+    auto* heap = static_cast<CountedHeap*>(user);
+    if (size > heap->limit.load(std::memory_order_relaxed) ||
+        heap->used.fetch_add(size, std::memory_order_relaxed) + size >
+            heap->limit.load(std::memory_order_relaxed)) {
+        if (size <= heap->limit.load(std::memory_order_relaxed)) {
+            heap->used.fetch_sub(size, std::memory_order_relaxed);
+        }
+        return nullptr;
+    }
+    auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
+    if (!block) {
+        heap->used.fetch_sub(size, std::memory_order_relaxed);
+        return nullptr;
+    }
+    std::memcpy(block, &size, sizeof size);
+    return block + kHeader;
+}
+
+void countedFree(void* user, void* pointer) {
+    if (!pointer) {
+        return;
+    }
+    auto* heap = static_cast<CountedHeap*>(user);
+    unsigned char* block = static_cast<unsigned char*>(pointer) - kHeader;
+    std::size_t size = 0;
+    std::memcpy(&size, block, sizeof size);
+    heap->used.fetch_sub(size, std::memory_order_relaxed);
+    std::free(block);
+}
+
+void* countedRealloc(void* user, void* pointer, size_t size) {
+    if (!pointer) {
+        return countedMalloc(user, size);
+    }
+    if (size == 0) {
+        countedFree(user, pointer);
+        return nullptr;
+    }
+    void* grown = countedMalloc(user, size);
+    if (!grown) {
+        return nullptr;
+    }
+    std::size_t old = 0;
+    std::memcpy(&old, static_cast<unsigned char*>(pointer) - kHeader, sizeof old);
+    std::memcpy(grown, pointer, old < size ? old : size);
+    countedFree(user, pointer);
+    return grown;
+}
+
+// Aborts a MuPDF cookie once a drawing has run for its budget, unless stopped first.
+class BudgetWatch {
+  public:
+    BudgetWatch(fz_cookie* cookie, std::chrono::milliseconds budget) {
+        try {
+            thread_ = std::jthread([this, cookie, budget](const std::stop_token& stop) {
+                std::unique_lock lock(mutex_);
+                if (!wake_.wait_for(lock, stop, budget, [] { return false; })) {
+                    if (!stop.stop_requested()) {
+                        expired_.store(true, std::memory_order_release);
+                        __atomic_store_n(&cookie->abort, 1, __ATOMIC_RELEASE);
+                    }
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to spare: this drawing goes without a budget.
+        }
+    }
+    BudgetWatch(const BudgetWatch&) = delete;
+    BudgetWatch& operator=(const BudgetWatch&) = delete;
+    ~BudgetWatch() { stop(); }
+
+    void stop() {
+        if (thread_.joinable()) {
+            thread_.request_stop();
+            thread_.join();
+        }
+    }
+    bool expired() const { return expired_.load(std::memory_order_acquire); }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::atomic<bool> expired_{false};
+    std::jthread thread_;
+};
 
 // Fonts that are not embedded.
 //
@@ -254,21 +357,26 @@ void preparePageFonts(fz_context* ctx, pdf_page* page, ResourceWalk* walk) {
 
 struct RenderCookie::Impl {
     fz_cookie cookie{};
+    std::atomic<bool> aborted{false};
 };
 
 RenderCookie::RenderCookie() : impl_(std::make_unique<Impl>()) {}
 RenderCookie::~RenderCookie() = default;
 
 void RenderCookie::abort() {
+    impl_->aborted.store(true, std::memory_order_release);
     __atomic_store_n(&impl_->cookie.abort, 1, __ATOMIC_RELEASE);
 }
 
 bool RenderCookie::aborted() const {
-    return __atomic_load_n(&impl_->cookie.abort, __ATOMIC_ACQUIRE) != 0;
+    return impl_->aborted.load(std::memory_order_acquire);
 }
 
 struct PdfRasterizer::Impl {
     std::shared_ptr<const DataProvider> provider;
+    // Outlives the context, which allocates through it.
+    CountedHeap heap;
+    std::chrono::milliseconds timeBudget = kDefaultTimeBudget;
     fz_context* ctx = nullptr;
     fz_document* doc = nullptr;
     int pages = 0;
@@ -314,7 +422,8 @@ std::unique_ptr<PdfRasterizer> PdfRasterizer::open(std::shared_ptr<const DataPro
     }
     auto impl = std::make_unique<Impl>();
     impl->provider = std::move(provider);
-    impl->ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    const fz_alloc_context alloc = {&impl->heap, countedMalloc, countedRealloc, countedFree};
+    impl->ctx = fz_new_context(&alloc, nullptr, FZ_STORE_DEFAULT);
     if (!impl->ctx) {
         return nullptr;
     }
@@ -362,6 +471,14 @@ int PdfRasterizer::pageCount() const {
     return impl_->pages;
 }
 
+void PdfRasterizer::setTimeBudget(std::chrono::milliseconds budget) {
+    impl_->timeBudget = budget;
+}
+
+void PdfRasterizer::setMemoryLimit(std::size_t bytes) {
+    impl_->heap.limit.store(bytes, std::memory_order_relaxed);
+}
+
 QImage PdfRasterizer::render(int pageIndex, const RectD& box, int width, int height, double scaleX,
                              double scaleY, RenderCookie* cookie) {
     if (pageIndex < 0 || pageIndex >= impl_->pages || width <= 0 || height <= 0) {
@@ -372,7 +489,19 @@ QImage PdfRasterizer::render(int pageIndex, const RectD& box, int width, int hei
         return {};
     }
     fz_context* ctx = impl_->ctx;
-    fz_cookie* fzCookie = cookie ? &cookie->impl_->cookie : nullptr;
+    RenderCookie ownCookie;
+    if (!cookie) {
+        cookie = &ownCookie;
+    }
+    if (cookie->aborted()) {
+        return {};
+    }
+    fz_cookie* fzCookie = &cookie->impl_->cookie;
+    // A cookie stopped by an earlier drawing's budget starts afresh.
+    __atomic_store_n(&fzCookie->abort, 0, __ATOMIC_RELEASE);
+    if (cookie->aborted()) {
+        return {};
+    }
     unsigned char* samples = image.bits();
     const int stride = static_cast<int>(image.bytesPerLine());
     // PDF space (y up) to bitmap pixels (y down).
@@ -386,10 +515,13 @@ QImage PdfRasterizer::render(int pageIndex, const RectD& box, int width, int hei
     fz_pixmap* pixmap = nullptr;
     fz_device* device = nullptr;
     int failed = 0;
+    int drawing = 0;
     fz_var(page);
     fz_var(pixmap);
     fz_var(device);
     fz_var(fzCookie);
+    fz_var(drawing);
+    BudgetWatch watch(fzCookie, impl_->timeBudget);
     fz_try(ctx) {
         page = fz_load_page(ctx, impl_->doc, pageIndex);
         impl_->prepareFonts(pageIndex, page);
@@ -405,6 +537,7 @@ QImage PdfRasterizer::render(int pageIndex, const RectD& box, int width, int hei
                                          samples);
         fz_clear_pixmap_with_value(ctx, pixmap, 0xFF);
         device = fz_new_draw_device(ctx, fz_identity, pixmap);
+        drawing = 1;
         fz_run_page(ctx, page, device, ctm, fzCookie);
         fz_close_device(ctx, device);
     }
@@ -416,7 +549,10 @@ QImage PdfRasterizer::render(int pageIndex, const RectD& box, int width, int hei
     fz_catch(ctx) {
         failed = 1;
     }
-    if (failed || (cookie && cookie->aborted())) {
+    watch.stop();
+    // An error or the budget stops the drawing where it is: what was drawn stays. Closing the
+    // device may fail too, leaving groups it had open undrawn.
+    if ((failed && !drawing) || cookie->aborted()) {
         return {};
     }
     return image;

@@ -6,6 +6,8 @@
 
 #include <QImage>
 
+#include <chrono>
+#include <cstddef>
 #include <memory>
 
 #include "platform/data_provider.h"
@@ -23,6 +25,7 @@ class RenderCookie {
 
     // Safe from any thread.
     void abort();
+    // Whether abort() was called (a drawing stopped by its time budget does not count).
     bool aborted() const;
 
   private:
@@ -44,10 +47,18 @@ class PdfRasterizer {
     // Draws `box` (PDF default user space) of the page onto a white bitmap of width × height
     // pixels, scaling each axis on its own, without the page's own rotation: the box's lower
     // left corner lands at the bitmap's lower left. `scaleX`/`scaleY` are pixels per point.
-    // A null image when the page cannot be drawn, the sizes are not positive or the cookie
-    // was aborted.
+    // A null image when the page cannot be loaded, the sizes are not positive or the cookie
+    // was aborted. A drawing that meets an error, runs out of its memory or runs past the time
+    // budget stops there and gives the image as drawn so far.
     QImage render(int pageIndex, const RectD& box, int width, int height, double scaleX,
                   double scaleY, RenderCookie* cookie);
+
+    static constexpr std::chrono::milliseconds kDefaultTimeBudget{10000};
+    static constexpr std::size_t kDefaultMemoryLimit = std::size_t{1} << 30;
+    // How long one render may draw.
+    void setTimeBudget(std::chrono::milliseconds budget);
+    // How much memory the rasteriser's MuPDF context may hold at once (its caches included).
+    void setMemoryLimit(std::size_t bytes);
 
     struct Impl;
     // Made only by open().

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -147,7 +148,8 @@ TEST(PDFParseDocumentGeneratorTest, SeveralThreadsStoreWhatOneThreadStores) {
             "q 2 0 0 2 30 40 cm BT /F3 10 Tf 0 40 Td <82A041> Tj ET Q /Fm2 Do /Im1 Do ";
     }
     qm::test::PageFixture fixture(content);
-    fixture.pageCount = 9;
+    // Enough pages for helpers to start.
+    fixture.pageCount = 3 * static_cast<int>(PDFParseDocumentOperation::kMinPagesPerThread);
     const auto provider = qm::test::memoryProvider(qm::test::buildPageFixture(fixture));
     const auto run = [&](unsigned threads) {
         const auto operation = std::make_shared<PDFParseDocumentOperation>(
@@ -158,12 +160,13 @@ TEST(PDFParseDocumentGeneratorTest, SeveralThreadsStoreWhatOneThreadStores) {
         return operation->pdfParseDocument();
     };
     const auto alone = run(1);
-    ASSERT_EQ(keys(*alone).size(), 9u);
+    const auto count = static_cast<long long>(fixture.pageCount);
+    ASSERT_EQ(keys(*alone).size(), static_cast<std::size_t>(count));
     for (const unsigned threads : {2u, 4u, 9u, 16u}) {
         SCOPED_TRACE(threads);
         const auto together = run(threads);
         ASSERT_EQ(keys(*together), keys(*alone));
-        for (long long n = 1; n <= 9; ++n) {
+        for (long long n = 1; n <= count; ++n) {
             const auto a = alone->page(n);
             const auto b = together->page(n);
             ASSERT_TRUE(a && b);
@@ -182,7 +185,8 @@ TEST(PDFParseDocumentGeneratorTest, SeveralThreadsStoreWhatOneThreadStores) {
 
 TEST(PDFParseDocumentGeneratorTest, AStopWithSeveralThreadsKeepsPagesFromOneOn) {
     const std::size_t padding = 64 * 1024;
-    const std::string bytes = pagesPdf(12, padding);
+    const int count = 3 * static_cast<int>(PDFParseDocumentOperation::kMinPagesPerThread);
+    const std::string bytes = pagesPdf(count, padding);
     const std::uint64_t page5 = bytes.find("(P5)");
     ASSERT_NE(page5, std::string::npos);
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -200,11 +204,59 @@ TEST(PDFParseDocumentGeneratorTest, AStopWithSeveralThreadsKeepsPagesFromOneOn) 
         const std::vector<std::uint64_t> stored = keys(*operation->pdfParseDocument());
         // Pages 1 to k in order, k short of the end.
         ASSERT_FALSE(stored.empty());
-        EXPECT_LT(stored.size(), 12u);
+        EXPECT_LT(stored.size(), static_cast<std::size_t>(count));
         for (std::size_t i = 0; i < stored.size(); ++i) {
             EXPECT_EQ(stored[i], i + 1);
         }
     }
+}
+
+// Every document opened over the bytes reads the file's first bytes: counting those reads counts
+// the documents a run opens.
+TEST(PDFParseDocumentGeneratorTest, HelpersStartOnlyForDocumentsThatGainFromThem) {
+    const int many = 4 * static_cast<int>(PDFParseDocumentOperation::kMinPagesPerThread);
+    const std::string healthy = pagesPdf(many);
+    // A cross-reference offset pointing nowhere: qpdf rebuilds the table by scanning the file.
+    std::string damaged = healthy;
+    const std::size_t startxref = damaged.rfind("startxref\n");
+    ASSERT_NE(startxref, std::string::npos);
+    damaged.replace(startxref + 10, damaged.find('\n', startxref + 10) - startxref - 10, "17");
+    struct Result {
+        int opens = 0;
+        std::vector<std::uint64_t> pages;
+    };
+    const auto run = [](const std::string& bytes, unsigned threads) {
+        std::atomic<int> opens{0};
+        auto provider = std::make_shared<HookedProvider>(bytes, [&](std::uint64_t offset) {
+            if (offset == 0) {
+                ++opens;
+            }
+        });
+        const auto operation =
+            std::make_shared<PDFParseDocumentOperation>(provider, PDFParseTargetText, threads);
+        qm::OperationQueue queue;
+        queue.addOperation(operation);
+        queue.waitUntilAllOperationsAreFinished();
+        return Result{opens.load(), keys(*operation->pdfParseDocument())};
+    };
+    std::vector<std::uint64_t> all(static_cast<std::size_t>(many));
+    std::iota(all.begin(), all.end(), 1);
+
+    // Many healthy pages: helpers open documents of their own.
+    const Result healthyAlone = run(healthy, 1);
+    const Result healthyTogether = run(healthy, 4);
+    EXPECT_EQ(healthyAlone.pages, all);
+    EXPECT_EQ(healthyTogether.pages, all);
+    EXPECT_GT(healthyTogether.opens, healthyAlone.opens);
+
+    // One page, or a damaged file: no thread opens (or repairs) the document but the run's.
+    const Result damagedAlone = run(damaged, 1);
+    const Result damagedTogether = run(damaged, 4);
+    EXPECT_EQ(damagedAlone.pages, all);
+    EXPECT_EQ(damagedTogether.pages, all);
+    EXPECT_EQ(damagedTogether.opens, damagedAlone.opens);
+    const std::string single = pagesPdf(1);
+    EXPECT_EQ(run(single, 8).opens, run(single, 1).opens);
 }
 
 TEST(PDFParseDocumentGeneratorTest, StopParseWhileTheRunIsHeldReturnsAfterPageOne) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
+#include <string>
 
 #include "display/qm_pdf_document_wrapper.h"
 #include "platform/pdf_rasterizer.h"
@@ -163,6 +165,107 @@ TEST(RasterizerTest, AbortedCookieGivesNoImage) {
     EXPECT_TRUE(rasterizer->render(0, {0, 0, 200, 100}, 20, 10, 0.1, 0.1, &cookie).isNull());
     EXPECT_TRUE(rasterizer->render(1, {0, 0, 200, 100}, 20, 10, 0.1, 0.1, nullptr).isNull());
     EXPECT_EQ(qm::PdfRasterizer::open(qm::test::memoryProvider("not a pdf")), nullptr);
+}
+
+// Forms drawing the next form `fan` times, `levels` deep: fan^levels small fills, more than a
+// drawing does within a short budget.
+std::string fanOutPdf(const std::string& before, const std::string& after, int levels, int fan) {
+    return qm::test::buildPdf({TestPage{{0, 0, 100, 100}, {}, 0, ""}}, [&](QPDF& pdf) {
+        QPDFObjectHandle next;
+        for (int level = 0; level < levels; ++level) {
+            std::string data;
+            QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+            if (next.isInitialized()) {
+                for (int i = 0; i < fan; ++i) {
+                    data += "q 1 0 0 1 " + std::to_string(i % 3) + " 0 cm /X Do Q ";
+                }
+                QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
+                xobjects.replaceKey("/X", next);
+                resources.replaceKey("/XObject", xobjects);
+            } else {
+                data = "0 0 1 rg 0 0 5 5 re f";
+            }
+            QPDFObjectHandle form = QPDFObjectHandle::newStream(&pdf, data);
+            form.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+            form.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+            form.getDict().replaceKey("/BBox", QPDFObjectHandle::parse("[0 0 100 100]"));
+            form.getDict().replaceKey("/Resources", resources);
+            next = form;
+        }
+        QPDFObjectHandle page = pdf.getAllPages().at(0);
+        QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
+        xobjects.replaceKey("/X", next);
+        QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+        resources.replaceKey("/XObject", xobjects);
+        page.replaceKey("/Resources", resources);
+        page.replaceKey("/Contents",
+                        QPDFObjectHandle::newStream(&pdf, before + " q /X Do Q " + after));
+    });
+}
+
+TEST(RasterizerTest, ADrawingPastItsTimeBudgetGivesWhatWasDrawn) {
+    // Red first, blue last: a drawing stopped in the forms shows red.
+    const std::string bytes =
+        fanOutPdf(fillRect({0, 0, 100, 100}, 1, 0, 0), fillRect({0, 0, 100, 100}, 0, 0, 1), 7, 10);
+    auto rasterizer = qm::PdfRasterizer::open(qm::test::memoryProvider(bytes));
+    ASSERT_TRUE(rasterizer);
+    rasterizer->setTimeBudget(std::chrono::milliseconds(50));
+    const auto start = std::chrono::steady_clock::now();
+    qm::RenderCookie cookie;
+    const QImage image = rasterizer->render(0, {0, 0, 100, 100}, 40, 40, 0.4, 0.4, &cookie);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_FALSE(cookie.aborted());
+    expectProbes(image, {{30, 20, Colour::Red}});
+
+    // The budget is per drawing: the same cookie draws a quick page in full afterwards.
+    TestPage quick;
+    quick.content = fillRect({0, 0, 100, 100}, 0, 0, 1);
+    auto second = qm::PdfRasterizer::open(qm::test::memoryProvider(qm::test::buildPdf({quick})));
+    ASSERT_TRUE(second);
+    second->setTimeBudget(std::chrono::milliseconds(2000));
+    expectProbes(second->render(0, {0, 0, 200, 100}, 20, 10, 0.1, 0.1, &cookie),
+                 {{5, 5, Colour::Blue}});
+}
+
+// An image of `side`² RGB pixels drawn over the page between `before` and `after`.
+std::string imagePagePdf(const std::string& before, const std::string& after, int side) {
+    return qm::test::buildPdf({TestPage{{0, 0, 100, 100}, {}, 0, ""}}, [&](QPDF& pdf) {
+        QPDFObjectHandle image = QPDFObjectHandle::newStream(
+            &pdf, std::string(static_cast<std::size_t>(side) * side * 3, '\x80'));
+        QPDFObjectHandle dict = image.getDict();
+        dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+        dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+        dict.replaceKey("/Width", QPDFObjectHandle::newInteger(side));
+        dict.replaceKey("/Height", QPDFObjectHandle::newInteger(side));
+        dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceRGB"));
+        dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+        QPDFObjectHandle page = pdf.getAllPages().at(0);
+        QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
+        xobjects.replaceKey("/Im", image);
+        QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+        resources.replaceKey("/XObject", xobjects);
+        page.replaceKey("/Resources", resources);
+        page.replaceKey("/Contents", QPDFObjectHandle::newStream(
+                                         &pdf, before + " q 100 0 0 100 0 0 cm /Im Do Q " + after));
+    });
+}
+
+// An image the rasteriser's memory cannot hold raises an error out of the drawing.
+TEST(RasterizerTest, AnErrorMidPageKeepsWhatWasDrawn) {
+    // Red below the image, blue over the lower half after it.
+    const std::string bytes =
+        imagePagePdf(fillRect({0, 0, 100, 100}, 1, 0, 0), fillRect({0, 0, 100, 50}, 0, 0, 1), 300);
+    auto rasterizer = qm::PdfRasterizer::open(qm::test::memoryProvider(bytes));
+    ASSERT_TRUE(rasterizer);
+    // Drawn large, so that the image is decoded in full.
+    const QImage full = rasterizer->render(0, {0, 0, 100, 100}, 1000, 1000, 10, 10, nullptr);
+    expectProbes(full, {{500, 50, Colour::Other}, {500, 950, Colour::Blue}});
+
+    auto starved = qm::PdfRasterizer::open(qm::test::memoryProvider(bytes));
+    ASSERT_TRUE(starved);
+    starved->setMemoryLimit(std::size_t{1} << 20);
+    const QImage partial = starved->render(0, {0, 0, 100, 100}, 1000, 1000, 10, 10, nullptr);
+    expectProbes(partial, {{500, 50, Colour::Red}, {500, 950, Colour::Red}});
 }
 
 }  // namespace

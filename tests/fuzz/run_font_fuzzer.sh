@@ -14,6 +14,7 @@ sources=(
   src/analysis/pdf_afm_glyph_info.cpp src/analysis/pdf_glyph_info_factory.cpp
   src/analysis/pdf_system_font.cpp src/analysis/system_font_location_cache.cpp
   src/analysis/pdf_cmap_parser.cpp src/analysis/pdf_cmap_cache.cpp
+  src/analysis/pdf_font_table_budget.cpp
   src/analysis/pdf_bundled_cmap.cpp src/analysis/pdf_encoding_differences_matching.cpp
   src/analysis/glyph_name_tables.cpp src/analysis/pdf_afm_parser.cpp
   src/analysis/pdf_afm_font_metric.cpp src/analysis/pdf_standard_font_metrics.cpp

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/pdf_builder.h"
+#include "support/raw_pdf_writer.h"
 
 namespace qm {
 namespace {
@@ -102,6 +103,50 @@ TEST(PdfDocumentTest, ParentCycleEndsTheInheritedLookup) {
     a.replaceKey("/Parent", b);
     b.replaceKey("/Parent", a);
     EXPECT_TRUE(inheritedPageAttribute(a, "/Rotate").isNull());
+}
+
+// Page trees qpdf refuses: the pages that can be reached still open, in tree order, each once.
+TEST(PdfDocumentTest, PageTreeWithACycleGivesTheReachablePages) {
+    const auto page = [](int width) {
+        return "<< /Type /Page /MediaBox [0 0 " + std::to_string(width) + " 100] >>";
+    };
+    struct Case {
+        const char* name;
+        std::map<int, std::string> tree;
+        std::vector<double> widths;
+    };
+    const std::vector<Case> cases = {
+        {"kid leads back to the root",
+         {{2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>"},
+          {3, page(301)},
+          {4, "<< /Type /Pages /Kids [5 0 R 2 0 R] /Count 2 >>"},
+          {5, page(302)}},
+         {301, 302}},
+        {"node is its own kid",
+         {{2, "<< /Type /Pages /Kids [2 0 R 3 0 R 2 0 R] /Count 1 >>"}, {3, page(303)}},
+         {303}},
+        {"two nodes hold each other",
+         {{2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>"},
+          {4, "<< /Type /Pages /Kids [5 0 R 6 0 R] /Count 1 >>"},
+          {5, "<< /Type /Pages /Kids [4 0 R 3 0 R] /Count 1 >>"},
+          {3, page(304)},
+          {6, page(305)}},
+         {304, 305}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<int, std::string> objects = c.tree;
+        objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
+        auto result =
+            PdfDocument::open(test::memoryProvider(test::writeRawPdf(objects, "/Root 1 0 R")));
+        ASSERT_TRUE(result.document);
+        const PdfDocument& doc = *result.document;
+        ASSERT_EQ(doc.pageCount(), c.widths.size());
+        for (std::size_t i = 0; i < c.widths.size(); ++i) {
+            EXPECT_TRUE(doc.page(static_cast<long long>(i + 1)).isDictionary());
+            EXPECT_EQ(doc.pageTable()->at(i)->mediaBox.width(), c.widths[i]);
+        }
+    }
 }
 
 TEST(PdfDocumentTest, BytesThatAreNoPdf) {

@@ -1,0 +1,240 @@
+#!/usr/bin/env python3
+"""Writes large and hostile PDFs for measuring the analysis and the renderer by hand.
+
+    bench/make_hostile_pdfs.py DIR [NAME ...]
+
+Without names, every file below is written into DIR:
+  pages200k.pdf   200,000 small text pages
+  annots65k.pdf   one page with 65,000 annotations held in one object stream
+  cycle.pdf       a page tree whose second node leads back to the root (two pages reachable)
+  images30.pdf    30 pages, each a Flate-compressed 4000x4000 RGB image of zeros
+  cmyk16.pdf      ten pages, each an 8192x8192 16-bit CMYK image of zeros
+  greyscans.pdf   30 pages, each a 5000x7000 grey image of noise-like rows
+  fonts200.pdf    200 fonts, each with a ToUnicode range 0000-FFFF onto a 256-unit string
+  fanout.pdf      forms drawing the next form ten times, eight levels deep
+"""
+import os
+import sys
+import zlib
+
+
+class Writer:
+    def __init__(self):
+        self.objects = {}
+
+    def add(self, number, body):
+        self.objects[number] = body if isinstance(body, bytes) else body.encode("latin-1")
+
+    def stream(self, number, data, entries="", compress=True):
+        if compress:
+            data = zlib.compress(data, 9)
+            entries += " /Filter /FlateDecode"
+        self.add(number, b"<< /Length %d %s >>\nstream\n" % (len(data), entries.encode())
+                 + data + b"\nendstream")
+
+    def write(self, path, root=1):
+        out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
+        size = max(self.objects) + 1
+        offsets = [None] * size
+        for number in sorted(self.objects):
+            offsets[number] = len(out)
+            out += b"%d 0 obj\n" % number + self.objects[number] + b"\nendobj\n"
+        xref = len(out)
+        out += b"xref\n0 %d\n" % size
+        for offset in offsets:
+            out += b"%010d 00000 n \n" % offset if offset is not None else b"0000000000 65535 f \n"
+        out += b"trailer\n<< /Size %d /Root %d 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (size, root, xref)
+        with open(path, "wb") as f:
+            f.write(out)
+
+
+def text_font(w, number):
+    w.add(number, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
+
+
+def pages200k(path, count=200000):
+    w = Writer()
+    text_font(w, 3)
+    kids = []
+    number = 4
+    for n in range(1, count + 1):
+        w.stream(number + 1, b"BT /F1 12 Tf 72 720 Td (Page %d of a long document) Tj ET" % n,
+                 compress=False)
+        w.add(number, "<< /Type /Page /Parent 2 0 R /Contents %d 0 R >>" % (number + 1))
+        kids.append("%d 0 R" % number)
+        number += 2
+    w.add(2, "<< /Type /Pages /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
+             "/Count %d /Kids [%s] >>" % (count, " ".join(kids)))
+    w.add(1, "<< /Type /Catalog /Pages 2 0 R >>")
+    w.write(path)
+
+
+def annots65k(path, count=65000):
+    # Objects 1-4 are plain; the annotations are objects 5 … and live in object stream 4.
+    head = bytearray()
+    body = bytearray()
+    refs = []
+    for i in range(count):
+        number = 5 + i
+        refs.append("%d 0 R" % number)
+        head += b"%d %d " % (number, len(body))
+        body += b"<< /Type /Annot /Subtype /Text /Rect [%d %d %d %d] /Contents (note %d) >>\n" % (
+            i % 500, i % 700, i % 500 + 10, i % 700 + 10, i)
+    objstm = zlib.compress(bytes(head) + bytes(body), 9)
+    first = len(head)
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+        ("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [%s] >>"
+         % " ".join(refs)).encode(),
+        b"<< /Type /ObjStm /N %d /First %d /Length %d /Filter /FlateDecode >>\nstream\n"
+        % (count, first, len(objstm)) + objstm + b"\nendstream",
+    ]
+    out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
+    offsets = []
+    for i, o in enumerate(objects):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % (i + 1) + o + b"\nendobj\n"
+    size = 5 + count + 1
+    xref_number = size - 1
+    rows = bytearray(b"\x00\x00\x00\x00\x00\xff\xff")
+    for off in offsets:
+        rows += b"\x01" + off.to_bytes(4, "big") + b"\x00\x00"
+    for i in range(count):
+        rows += b"\x02" + (4).to_bytes(4, "big") + i.to_bytes(2, "big")
+    xref_offset = len(out)
+    rows += b"\x01" + xref_offset.to_bytes(4, "big") + b"\x00\x00"
+    data = zlib.compress(bytes(rows), 9)
+    out += (b"%d 0 obj\n<< /Type /XRef /Size %d /W [1 4 2] /Root 1 0 R /Length %d "
+            b"/Filter /FlateDecode >>\nstream\n" % (xref_number, size, len(data)))
+    out += data + b"\nendstream\nendobj\nstartxref\n%d\n%%%%EOF\n" % xref_offset
+    with open(path, "wb") as f:
+        f.write(out)
+
+
+def cycle(path):
+    w = Writer()
+    text_font(w, 7)
+    w.add(1, "<< /Type /Catalog /Pages 2 0 R >>")
+    w.add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 612 792] "
+             "/Resources << /Font << /F1 7 0 R >> >> >>")
+    w.add(4, "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 2 0 R] /Count 2 >>")
+    w.add(3, "<< /Type /Page /Parent 2 0 R /Contents 6 0 R >>")
+    w.add(5, "<< /Type /Page /Parent 4 0 R /Contents 8 0 R >>")
+    w.stream(6, b"BT /F1 24 Tf 72 700 Td (First page) Tj ET", compress=False)
+    w.stream(8, b"BT /F1 24 Tf 72 700 Td (Second page) Tj ET", compress=False)
+    w.write(path)
+
+
+def image_pages(path, count, width, height, entries, row):
+    w = Writer()
+    kids = []
+    number = 3
+    raw = row * height
+    for n in range(count):
+        w.stream(number + 2, raw, "/Type /XObject /Subtype /Image /Width %d /Height %d %s"
+                 % (width, height, entries))
+        w.stream(number + 1, b"q 612 0 0 792 0 0 cm /Im0 Do Q", compress=False)
+        w.add(number, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents %d 0 R "
+                      "/Resources << /XObject << /Im0 %d 0 R >> >> >>" % (number + 1, number + 2))
+        kids.append("%d 0 R" % number)
+        number += 3
+    w.add(2, "<< /Type /Pages /Count %d /Kids [%s] >>" % (count, " ".join(kids)))
+    w.add(1, "<< /Type /Catalog /Pages 2 0 R >>")
+    w.write(path)
+
+
+def images30(path):
+    image_pages(path, 30, 4000, 4000, "/ColorSpace /DeviceRGB /BitsPerComponent 8",
+                bytes(4000 * 3))
+
+
+def cmyk16(path):
+    image_pages(path, 10, 8192, 8192, "/ColorSpace /DeviceCMYK /BitsPerComponent 16",
+                bytes(8192 * 8))
+
+
+def greyscans(path):
+    row = bytes((x * 7 + x // 13) & 0xFF for x in range(5000))
+    image_pages(path, 30, 5000, 7000, "/ColorSpace /DeviceGray /BitsPerComponent 8", row)
+
+
+def fonts200(path, count=200):
+    w = Writer()
+    cmaps = []
+    for i in range(count):
+        # Each font's table differs, so that none is shared through the CMap cache.
+        target = "".join("%04X" % (0x4E00 + i + k) for k in range(256))
+        cmap = ("/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                "/CMapName /Big def\n1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n"
+                "1 beginbfrange\n<0000> <FFFF> <%s>\nendbfrange\nendcmap\n"
+                "CMapName currentdict /CMap defineresource pop\nend\nend\n" % target).encode()
+        cmaps.append(cmap)
+    fonts = []
+    content = bytearray(b"BT 10 TL 36 760 Td ")
+    number = 10
+    for i in range(count):
+        w.stream(number + 1, cmaps[i])
+        w.add(number, "<< /Type /Font /Subtype /Type0 /BaseFont /Big%d /Encoding /Identity-H "
+                      "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Big%d "
+                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+                      ">>] /ToUnicode %d 0 R >>" % (i, i, number + 1))
+        fonts.append("/F%d %d 0 R" % (i, number))
+        content += b"/F%d 8 Tf <0001> Tj T* " % i
+        number += 2
+    content += b"ET"
+    w.stream(4, bytes(content), compress=False)
+    w.add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+             "/Resources << /Font << %s >> >> >>" % " ".join(fonts))
+    w.add(2, "<< /Type /Pages /Count 1 /Kids [3 0 R] >>")
+    w.add(1, "<< /Type /Catalog /Pages 2 0 R >>")
+    w.write(path)
+
+
+def fanout(path, levels=8, fan=10):
+    w = Writer()
+    # Form k draws form k+1 ten times; the last form fills a small rectangle.
+    first = 10
+    for level in range(levels):
+        number = first + level
+        if level == levels - 1:
+            data = b"0 0 1 rg 0 0 5 5 re f"
+            resources = ""
+        else:
+            data = b" ".join(b"q 1 0 0 1 %d 0 cm /X Do Q" % (i % 3) for i in range(fan))
+            resources = "/Resources << /XObject << /X %d 0 R >> >>" % (number + 1)
+        w.stream(number, data, "/Type /XObject /Subtype /Form /BBox [0 0 612 792] " + resources,
+                 compress=False)
+    w.stream(4, b"1 0 0 rg 0 0 612 792 re f q 0.5 0 0 0.5 100 100 cm /X Do Q", compress=False)
+    w.add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+             "/Resources << /XObject << /X %d 0 R >> >> >>" % first)
+    w.add(2, "<< /Type /Pages /Count 1 /Kids [3 0 R] >>")
+    w.add(1, "<< /Type /Catalog /Pages 2 0 R >>")
+    w.write(path)
+
+
+MAKERS = {
+    "pages200k": pages200k,
+    "annots65k": annots65k,
+    "cycle": cycle,
+    "images30": images30,
+    "cmyk16": cmyk16,
+    "greyscans": greyscans,
+    "fonts200": fonts200,
+    "fanout": fanout,
+}
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    directory = sys.argv[1]
+    os.makedirs(directory, exist_ok=True)
+    for name in sys.argv[2:] or MAKERS:
+        MAKERS[name](os.path.join(directory, name + ".pdf"))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
