@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -177,8 +178,10 @@ struct PDFFontInfo::Decoding {
     // Code → text of a simple font's ToUnicode CMap.
     std::shared_ptr<const PDFCmapTable> toUnicode;
     std::unordered_map<std::uint16_t, std::u16string> differences;
-    // A simple font's own encoding, where it decides the codes.
-    std::optional<PDFBuiltInEncoding> builtIn;
+    // Whether a simple font's own encoding decides the codes that ToUnicode and Differences
+    // leave; it is read from `font` at the first such code that is decoded.
+    bool ownEncodingDecides = false;
+    std::shared_ptr<const PDFValue> font;
     // A composite font's embedded CMap: codes split by its codespace ranges and mapped to CIDs;
     // their text from ToUnicode by code (`toUnicode`), the CMap's bf entries, or `cidTexts`.
     std::shared_ptr<const PDFCodeCMap> codeCMap;
@@ -200,9 +203,34 @@ struct PDFFontInfo::Decoding {
         return swapBytes(static_cast<std::uint16_t>(cid <= 0xFFFF ? cid : 0));
     }
     // singleByte of every byte, filled once the fields above are set (simple fonts only), and
-    // its whole text where that is several units.
+    // its whole text where that is several units; `ownEncoding` holds the bytes that need the
+    // font's own encoding.
     std::array<char16_t, 256> singleBytes{};
     std::array<std::u16string_view, 256> singleTexts{};
+    std::bitset<256> needsOwnEncoding;
+
+    // The font's own encoding and the bytes it decides, filled once by readOwnEncoding().
+    struct OwnEncoding {
+        std::optional<PDFBuiltInEncoding> table;
+        std::array<char16_t, 256> bytes{};
+        std::array<std::u16string_view, 256> texts{};
+    };
+    mutable std::once_flag ownEncodingRead;
+    mutable OwnEncoding ownEncoding;
+
+    // Opening the program is costly and most fonts' codes are all decided without it.
+    const OwnEncoding& readOwnEncoding() const {
+        std::call_once(ownEncodingRead, [this] {
+            ownEncoding.table = pdfBuiltInEncoding(*font);
+            for (std::size_t byte = 0; byte < needsOwnEncoding.size(); ++byte) {
+                if (needsOwnEncoding[byte]) {
+                    fillByte(static_cast<std::uint8_t>(byte), &ownEncoding,
+                             ownEncoding.bytes[byte], ownEncoding.texts[byte]);
+                }
+            }
+        });
+        return ownEncoding;
+    }
     // convertCIDCharacter by key (the code word with its bytes exchanged), dense up to the
     // highest mapped key, kSeveralUnits where the text is longer; filled once `mapping` is set.
     std::vector<char16_t> cidCharacters;
@@ -225,18 +253,36 @@ struct PDFFontInfo::Decoding {
             return;
         }
         for (std::size_t byte = 0; byte < singleBytes.size(); ++byte) {
-            const std::u16string_view text = singleByteText(static_cast<std::uint8_t>(byte));
-            if (text.size() > 1) {
-                singleBytes[byte] = text[0];
-                singleTexts[byte] = text;
-            } else {
-                singleBytes[byte] = singleByteUncached(static_cast<std::uint8_t>(byte));
-            }
+            needsOwnEncoding[byte] = !fillByte(static_cast<std::uint8_t>(byte), nullptr,
+                                               singleBytes[byte], singleTexts[byte]);
         }
     }
 
-    // The text of several units that ToUnicode or Differences give a one-byte code, if any.
-    std::u16string_view singleByteText(std::uint8_t byte) const {
+    // The character of a one-byte code and its whole text where that is several units; false
+    // when they take the font's own encoding and `own` is null.
+    bool fillByte(std::uint8_t byte, const OwnEncoding* own, char16_t& character,
+                  std::u16string_view& text) const {
+        const auto whole = singleByteText(byte, own);
+        if (!whole) {
+            return false;
+        }
+        if (whole->size() > 1) {
+            character = (*whole)[0];
+            text = *whole;
+            return true;
+        }
+        const auto single = singleByteUncached(byte, own);
+        if (!single) {
+            return false;
+        }
+        character = *single;
+        return true;
+    }
+
+    // The text of several units that ToUnicode, Differences or the font's own encoding give a
+    // one-byte code, if any; none when it takes the own encoding and `own` is null.
+    std::optional<std::u16string_view> singleByteText(std::uint8_t byte,
+                                                      const OwnEncoding* own) const {
         if (toUnicode) {
             if (const auto it = toUnicode->find(byte);
                 it != toUnicode->end() && !it->second.empty()) {
@@ -247,10 +293,15 @@ struct PDFFontInfo::Decoding {
             it != differences.end() && !it->second.empty()) {
             return it->second;
         }
-        if (builtIn) {
-            return (*builtIn)[byte];
+        if (ownEncodingDecides) {
+            if (own == nullptr) {
+                return std::nullopt;
+            }
+            if (own->table) {
+                return (*own->table)[byte];
+            }
         }
-        return {};
+        return std::u16string_view();
     }
 
     // The whole text of a CID-keyed code word when it has several units; empty otherwise.
@@ -291,11 +342,17 @@ struct PDFFontInfo::Decoding {
             characterSet, std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(length)));
     }
 
-    char16_t singleByte(std::uint8_t byte) const { return singleBytes[byte]; }
+    char16_t singleByte(std::uint8_t byte) const {
+        return needsOwnEncoding[byte] ? readOwnEncoding().bytes[byte] : singleBytes[byte];
+    }
+    std::u16string_view singleText(std::uint8_t byte) const {
+        return needsOwnEncoding[byte] ? readOwnEncoding().texts[byte] : singleTexts[byte];
+    }
 
     // A one-byte code: ToUnicode, then Differences, then the font's own encoding where it has
-    // one, else the character set. Control characters do not decode.
-    char16_t singleByteUncached(std::uint8_t byte) const {
+    // one, else the character set; none when it takes the own encoding and `own` is null.
+    // Control characters do not decode.
+    std::optional<char16_t> singleByteUncached(std::uint8_t byte, const OwnEncoding* own) const {
         char16_t c = 0;
         if (toUnicode) {
             c = firstUnit(toUnicode, byte);
@@ -304,16 +361,19 @@ struct PDFFontInfo::Decoding {
             // A Differences entry decides its code, even one whose name gives no character.
             if (const auto it = differences.find(byte); it != differences.end()) {
                 c = it->second.empty() ? 0 : it->second[0];
-                return isControlCharacter(c) ? 0 : c;
+                return isControlCharacter(c) ? char16_t{0} : c;
             }
-            if (builtIn) {
-                const std::u16string& text = (*builtIn)[byte];
+            if (ownEncodingDecides && own == nullptr) {
+                return std::nullopt;
+            }
+            if (ownEncodingDecides && own->table) {
+                const std::u16string& text = (*own->table)[byte];
                 c = text.empty() ? 0 : text[0];
             } else {
                 c = convertEncodingCharacter(&byte, 1);
             }
         }
-        return isControlCharacter(c) ? 0 : c;
+        return isControlCharacter(c) ? char16_t{0} : c;
     }
 
     // The Unicode value of a code word, for measuring it with the system font.
@@ -399,7 +459,8 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource, PDFFontTa
         const bool named = encodingEntry != nullptr && (encodingEntry->dictionary() == nullptr ||
                                                         encodingName != nullptr || !symbolic);
         if (!named || standardSymbol) {
-            decoding->builtIn = pdfBuiltInEncoding(font);
+            decoding->ownEncodingDecides = true;
+            decoding->font = _fontResource;
         }
     }
 
@@ -587,7 +648,7 @@ PDFFontInfo::DecodedCode PDFFontInfo::decodeCode(std::span<const std::uint8_t> b
             code.length = 1;
             code.codeWord = bytes[0];
             character = d.singleByte(bytes[0]);
-            code.text = d.singleTexts[bytes[0]];
+            code.text = d.singleText(bytes[0]);
         } else if (n == 1) {
             code.length = 2;
             code.codeWord = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
