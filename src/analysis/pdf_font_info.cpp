@@ -78,50 +78,73 @@ std::shared_ptr<const PDFCmapTable> budgetedUnicodeCMap(std::string_view data,
     return withinBudget(parseUnicodeCMap(data), budget);
 }
 
+// Values made once per name for the whole process: threads asking for a name being made wait
+// for it rather than make it again. Past kMaxNames names, only those that give a value are kept.
+template <typename Value>
+class MadeOncePerName {
+  public:
+    static constexpr std::size_t kMaxNames = 64;
+
+    template <typename Make>
+    Value get(std::string_view name, Make make) {
+        std::shared_ptr<Slot> slot;
+        {
+            const std::lock_guard lock(mutex_);
+            if (const auto it = slots_.find(name); it != slots_.end()) {
+                slot = it->second;
+            } else if (slots_.size() < kMaxNames) {
+                slot = std::make_shared<Slot>();
+                slots_.emplace(std::string(name), slot);
+            }
+        }
+        if (!slot) {
+            Value value = make();
+            if (value) {
+                auto made = std::make_shared<Slot>();
+                std::call_once(made->once, [&] { made->value = value; });
+                const std::lock_guard lock(mutex_);
+                slots_.try_emplace(std::string(name), std::move(made));
+            }
+            return value;
+        }
+        std::call_once(slot->once, [&] { slot->value = make(); });
+        return slot->value;
+    }
+
+  private:
+    struct Slot {
+        std::once_flag once;
+        Value value;
+    };
+    std::mutex mutex_;
+    std::map<std::string, std::shared_ptr<Slot>, std::less<>> slots_;
+};
+
 // The bundled "<Registry>-<Ordering>-UCS2" tables, read and parsed once each.
 std::shared_ptr<const PDFCmapTable> bundledTable(const std::string& registry,
                                                  const std::string& ordering) {
-    static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<const PDFCmapTable>> tables;
-    const std::string key = registry + '-' + ordering;
-    {
-        const std::lock_guard lock(mutex);
-        if (const auto it = tables.find(key); it != tables.end()) {
-            return it->second;
+    static MadeOncePerName<std::shared_ptr<const PDFCmapTable>> tables;
+    return tables.get(registry + '-' + ordering, [&]() -> std::shared_ptr<const PDFCmapTable> {
+        if (const auto data = readBundledUcs2Cmap(registry, ordering)) {
+            return parseUnicodeCMap(*data);
         }
-    }
-    std::shared_ptr<const PDFCmapTable> table;
-    if (const auto data = readBundledUcs2Cmap(registry, ordering)) {
-        table = parseUnicodeCMap(*data);
-    }
-    const std::lock_guard lock(mutex);
-    // Only names of bundled files reach here more than once; unsafe or unknown names are few.
-    if (table || tables.size() < 64) {
-        tables.emplace(key, table);
-    }
-    return table;
+        return nullptr;
+    });
 }
 
 // The bundled code → CID CMap named as a predefined encoding, read and parsed once each.
 std::shared_ptr<const PDFCodeCMap> bundledCodeCMap(std::string_view name) {
-    static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<const PDFCodeCMap>, std::less<>> cmaps;
-    {
-        const std::lock_guard lock(mutex);
-        if (const auto it = cmaps.find(name); it != cmaps.end()) {
-            return it->second;
+    static MadeOncePerName<std::shared_ptr<const PDFCodeCMap>> cmaps;
+    return cmaps.get(name, [&]() -> std::shared_ptr<const PDFCodeCMap> {
+        if (const auto data = readBundledCodeCmap(name)) {
+            auto cmap = PDFCodeCMap::parse(*data,
+                                           [](std::string_view n) { return readBundledCodeCmap(n); });
+            if (!cmap->empty()) {
+                return cmap;
+            }
         }
-    }
-    std::shared_ptr<const PDFCodeCMap> cmap;
-    if (const auto data = readBundledCodeCmap(name)) {
-        cmap = PDFCodeCMap::parse(*data, [](std::string_view n) { return readBundledCodeCmap(n); });
-        if (cmap->empty()) {
-            cmap = nullptr;
-        }
-    }
-    const std::lock_guard lock(mutex);
-    cmaps.emplace(std::string(name), cmap);
-    return cmap;
+        return nullptr;
+    });
 }
 
 // Whether a predefined encoding's codes reach their CIDs through a bundled CMap: the
@@ -187,6 +210,19 @@ struct PDFFontInfo::Decoding {
     std::shared_ptr<const PDFCodeCMap> codeCMap;
     // CID → text: the bundled table of the font's character collection or its program's map.
     std::shared_ptr<const PDFCmapTable> cidTexts;
+    // Whether the CID texts are Adobe-Japan1's bundled table, read at their first use (only to
+    // measure a code with the system font: the text comes from the character set).
+    bool readsJapan1Texts = false;
+    mutable std::once_flag japan1TextsRead;
+    mutable std::shared_ptr<const PDFCmapTable> japan1Texts;
+
+    const std::shared_ptr<const PDFCmapTable>& cidTextTable() const {
+        if (!readsJapan1Texts) {
+            return cidTexts;
+        }
+        std::call_once(japan1TextsRead, [this] { japan1Texts = bundledTable("Adobe", "Japan1"); });
+        return japan1Texts;
+    }
     // The CIDs of a predefined encoding's codes, by which its widths are listed; the text still
     // comes from the encoding's character set.
     std::shared_ptr<const PDFCodeCMap> widthCMap;
@@ -379,7 +415,7 @@ struct PDFFontInfo::Decoding {
     // The Unicode value of a code word, for measuring it with the system font.
     char32_t unicodeOf(std::uint16_t codeWord) const {
         if (codeCMap || widthCMap) {
-            return fullCharacter(cidTexts, swapBytes(codeWord));
+            return fullCharacter(cidTextTable(), swapBytes(codeWord));
         }
         if (pdfIsCIDMappingEncoding(encoding)) {
             return fullCharacter(mapping, swapBytes(codeWord));
@@ -513,7 +549,7 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource, PDFFontTa
             const std::string* registry = stringAt(info, "Registry");
             const std::string* ordering = stringAt(info, "Ordering");
             // The bundled CMaps are Adobe-Japan1's; another collection's CIDs differ.
-            decoding->cidTexts = bundledTable("Adobe", "Japan1");
+            decoding->readsJapan1Texts = true;
             if (registry != nullptr && ordering != nullptr &&
                 (*registry != "Adobe" || *ordering != "Japan1")) {
                 decoding->widthCMap = nullptr;
