@@ -43,6 +43,8 @@ void NormalPDFDocument::makeWindowControllers(
     if (dressWindow) {
         dressWindow(window);
     }
+    // The window's own menus go beside the application's.
+    pdfWindowController_->installWindowMenus();
     pdfWindowController_->setOriginalFile(*file_);
     pdfWindowController_->setPDFDataProvider(pdfDataProvider());
 }

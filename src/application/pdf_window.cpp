@@ -36,10 +36,9 @@ PdfWindow::PdfWindow(std::function<void()> onClose, std::shared_ptr<MainThreadEx
     : onClose_(std::move(onClose)) {
     setObjectName(QStringLiteral("PDFWindow"));
     resize(900, 700);
+    toolbar_ = std::make_unique<DocumentToolbar>(*this);
 
-    auto splitView = std::make_unique<QSplitter>(Qt::Horizontal);
-    splitView->setObjectName(QStringLiteral("rootSplitView"));
-    splitView->setChildrenCollapsible(false);
+    auto splitView = std::make_unique<RootSplitView>();
     rootSplitView_ = splitView.get();
 
     auto scrollView = std::make_unique<MagnifyingScrollView>();
@@ -56,9 +55,12 @@ PdfWindow::PdfWindow(std::function<void()> onClose, std::shared_ptr<MainThreadEx
         *host_);
     interaction_ = std::make_unique<ImageFieldInteraction>(*imageFieldView_, *scrollView_);
 
-    splitView->addWidget(scrollView.release());  // owned by the split view
-    splitView->setStretchFactor(0, 1);
-    setCentralWidget(splitView.release());  // owned by the window
+    splitView->setPagePane(scrollView.release());  // owned by the split view
+    auto sideContainer = std::make_unique<SideContainerView>(nullptr, center);
+    sideContainer->setObjectName(QStringLiteral("sideContainerView"));
+    sideContainerView_ = sideContainer.get();
+    splitView->setSideBar(sideContainer.release());  // owned by the split view
+    setCentralWidget(splitView.release());           // owned by the window
 }
 
 void PdfWindow::layOutContent() {
@@ -74,6 +76,13 @@ void PdfWindow::releaseContent() {
     interaction_.reset();
     // Taken from the window, the content is ours to destroy.
     const std::unique_ptr<QWidget> content(takeCentralWidget());
+}
+
+void PdfWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && onActivated_) {
+        onActivated_();
+    }
 }
 
 void PdfWindow::closeEvent(QCloseEvent* event) {

@@ -1,13 +1,20 @@
 #include "application/pdf_window_controller.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QScrollArea>
 #include <QSplitter>
+#include <QTreeView>
 
 #include <any>
 #include <optional>
 #include <utility>
 
 #include "application/preferences.h"
+#include "application/toolbar/toolbar_items.h"
+#include "application/window/context_menus.h"
+#include "application/window/menu_validation.h"
 #include "display/qm_pdf_document_wrapper.h"
 
 namespace {
@@ -66,21 +73,311 @@ void PDFWindowController::loadWindow() {
         },
         environment_.executor, environment_.center);
     window_->imageFieldView()->setDelegate(delegateHandle_);
-    // The outline panel; the side bar that shows it comes later.
     _tableOfContentViewController = std::make_unique<TableOfContentsViewController>(center());
+    _thumbnailsViewController =
+        std::make_unique<ThumbnailsViewController>(center(), environment_.executor);
+    SideContainerView* const side = window_->sideContainerView();
+    side->setTOCView(_tableOfContentViewController->outlineView());
+    side->setThumbnailView(_thumbnailsViewController->view());
+    sideBarCommands_ = std::make_unique<qm::SideBarCommands>(window_->rootSplitView(), side,
+                                                             _thumbnailsViewController.get(),
+                                                             window_->toolbar().sidebarButton());
+    window_->rootSplitView()->setSubviewsResizedHandler([this] { splitViewDidResizeSubviews(); });
+
+    installCommands();
+    validation_ = std::make_unique<qm::WindowValidation>(
+        window_.get(), qm::WindowValidation::Source{
+                           [this] { return windowState(); },
+                           [this](qm::WindowAction action) { return hasCommand(action); }});
+
+    using A = qm::WindowAction;
+    qm::DocumentToolbar& toolbar = window_->toolbar();
+    validation_->addToolbarItem(
+        std::make_unique<qm::BackAndForwardToolbarItem>(toolbar.backAndForward(), this));
+    validation_->addToolbarItem(
+        std::make_unique<qm::PreviousAndNextToolbarItem>(toolbar.previousAndNext(), this));
+    validation_->addToolbarItem(std::make_unique<qm::ZoomToolbarItem>(toolbar.zoom(), this));
+    validation_->addToolbarItem(
+        std::make_unique<qm::RotationToolbarItem>(toolbar.rotateLeft(), this));
+    validation_->addToolbarItem(
+        std::make_unique<qm::RotationToolbarItem>(toolbar.rotateRight(), this));
+    struct Binding {
+        qm::SegmentedControl* control;
+        int segment;
+        A action;
+    };
+    const Binding bindings[] = {
+        {toolbar.backAndForward(), 0, A::goBackHistory},
+        {toolbar.backAndForward(), 1, A::goForwardHistory},
+        {toolbar.previousAndNext(), 0, A::goToPreviousPage},
+        {toolbar.previousAndNext(), 1, A::goToNextPage},
+        {toolbar.zoom(), 0, A::zoomOut},
+        {toolbar.zoom(), 1, A::zoomToActualSize},
+        {toolbar.zoom(), 2, A::zoomIn},
+        {toolbar.rotateLeft(), 0, A::rotateSelectedPagesToLeft},
+        {toolbar.rotateRight(), 0, A::rotateSelectedPagesToRight},
+        {toolbar.dragModeButton(), 0, A::toggleMouseMoveMode},
+        {toolbar.inspectorButton(), 0, A::showHideInspector},
+        {toolbar.sidebarButton(), 0, A::showHideSideBar},
+    };
+    for (const Binding& binding : bindings) {
+        validation_->bindSegment(binding.control, binding.segment, binding.action);
+    }
+    toolbar.backAndForward()->setHandler(
+        [this](int segment) { handleBackForwardSegment(segment); });
+    toolbar.previousAndNext()->setHandler(
+        [this](int segment) { handleMoveOnePageSegment(segment); });
+    toolbar.zoom()->setHandler([this](int segment) {
+        constexpr A actions[] = {A::zoomOut, A::zoomToActualSize, A::zoomIn};
+        if (segment >= 0 && segment < 3) {
+            perform(actions[segment]);
+        }
+    });
+    for (const auto& [control, action] :
+         {std::pair{toolbar.rotateLeft(), A::rotateSelectedPagesToLeft},
+          std::pair{toolbar.rotateRight(), A::rotateSelectedPagesToRight},
+          std::pair{toolbar.dragModeButton(), A::toggleMouseMoveMode},
+          std::pair{toolbar.inspectorButton(), A::showHideInspector},
+          std::pair{toolbar.sidebarButton(), A::showHideSideBar}}) {
+        control->setHandler([this, action = action](int segment) {
+            if (segment == 0) {
+                perform(action);
+            }
+        });
+    }
+    validation_->bindWidget(toolbar.searchField(), A::showSearchDialog);
+    // Shows the current page; typing a page to go to comes with the page-jump command.
+    toolbar.pageNumberField()->setReadOnly(true);
+    validation_->update();
+}
+
+void PDFWindowController::installWindowMenus() {
+    window();
+    if (menusInstalled_) {
+        return;
+    }
+    menusInstalled_ = true;
+    menus_ = qm::installDocumentMenus(*window_->menuBar(),
+                                      [this](qm::WindowAction action) { perform(action); });
+    validation_->addMenus(menus_);
+    _contextMenu = qm::makePageContextMenu(menus_, window_.get());
+    if (ImageFieldView* const view = window_->imageFieldView()) {
+        qm::attachContextMenu(*view, *_contextMenu);
+    }
+    _thumbnailContextMenu = qm::makeThumbnailContextMenu(menus_, window_.get());
+    if (QWidget* const strip = _thumbnailsViewController->thumbnailView()) {
+        qm::attachContextMenu(*strip, *_thumbnailContextMenu);
+    }
+    validation_->update();
+}
+
+void PDFWindowController::installCommands() {
+    using A = qm::WindowAction;
+    commands_[A::goToNextPage] = [this] { goToNextPage(); };
+    commands_[A::goToPreviousPage] = [this] { goToPreviousPage(); };
+    commands_[A::goBackHistory] = [this] { goBackHistory(); };
+    commands_[A::goForwardHistory] = [this] { goForwardHistory(); };
+    commands_[A::showHideSideBar] = [this] { showHideSideBar(); };
+    commands_[A::showTableofContents] = [this] { showTableofContents(); };
+    commands_[A::showThumbnail] = [this] { showThumbnail(); };
+}
+
+void PDFWindowController::setCommand(qm::WindowAction action, std::function<void()> command) {
+    commands_[action] = std::move(command);
+    setWindowNeedsUpdate();
+}
+
+bool PDFWindowController::hasCommand(qm::WindowAction action) const {
+    const auto it = commands_.find(action);
+    return it != commands_.end() && it->second;
+}
+
+void PDFWindowController::perform(qm::WindowAction action) {
+    const auto it = commands_.find(action);
+    if (it == commands_.end() || !it->second || !validateMenuItem(action).enabled) {
+        return;
+    }
+    it->second();
+    setWindowNeedsUpdate();
+}
+
+qm::MenuItemValidation PDFWindowController::validateMenuItem(qm::WindowAction action) const {
+    return qm::validateMenuItem(action, windowState());
+}
+
+qm::WindowState PDFWindowController::windowState() const {
+    qm::WindowState state;
+    const qm::MagnifyingScrollView* const scroll = scrollView();
+    state.magnification = scroll ? scroll->magnification() : 1.0;
+    state.targetMagnification = _targetMagnification;
+    state.backHistoryCount = m_back_history.size();
+    state.forwardHistoryCount = m_forward_history.size();
+    if (const ImageFieldView* const view = imageFieldView(); view && view->pdfWrapper()) {
+        state.isFirstPage = view->isFirstPage();
+        state.isLastPage = view->isLastPage();
+        state.twoPage = view->twoPage();
+        state.layoutMode = view->layoutMode();
+        state.pageDirection = view->pageDirection();
+        state.hasCover = view->hasCover();
+        state.fitToWindow = view->fitToWindow();
+    }
+    if (const ImageFieldInteraction* const zoom = interaction()) {
+        state.dragMode = zoom->dragMode();
+        state.canDragMove = zoom->canDragMove();
+    }
+    if (const qm::RootSplitView* const split = rootSplitView()) {
+        state.sideBarHidden = split->isSideBarHidden();
+    }
+    if (const SideContainerView* const side = sideContainerView()) {
+        state.thumbnailMode = side->isThumbnailMode();
+    }
+    return state;
+}
+
+void PDFWindowController::setWindowNeedsUpdate() {
+    if (validation_) {
+        validation_->setNeedsUpdate();
+    }
+}
+
+bool PDFWindowController::canGoBack() const {
+    return qm::canGoBack(windowState());
+}
+
+bool PDFWindowController::canGoForward() const {
+    return qm::canGoForward(windowState());
+}
+
+bool PDFWindowController::canEnlarge() const {
+    return qm::canEnlarge(windowState());
+}
+
+bool PDFWindowController::canShrink() const {
+    return qm::canShrink(windowState());
+}
+
+bool PDFWindowController::isActualScale() const {
+    return qm::isActualScale(windowState());
+}
+
+bool PDFWindowController::canRotate() const {
+    return qm::canRotate(windowState());
+}
+
+bool PDFWindowController::canMoveToPrevious() const {
+    return qm::canGoToPrevious(windowState());
+}
+
+bool PDFWindowController::canMoveToNext() const {
+    return qm::canGoToNext(windowState());
+}
+
+void PDFWindowController::goToNextPage() {
+    if (ImageFieldInteraction* const zoom = interaction()) {
+        zoom->moveToNextPage();
+    }
+}
+
+void PDFWindowController::goToPreviousPage() {
+    if (ImageFieldInteraction* const zoom = interaction()) {
+        zoom->moveToPreviousPage();
+    }
+}
+
+void PDFWindowController::goBackHistory() {
+    ImageFieldInteraction* const zoom = interaction();
+    if (m_back_history.empty() || !zoom) {
+        return;
+    }
+    pushForwardHistory(_currentPage);
+    const std::uint64_t page = m_back_history.back();
+    m_back_history.pop_back();
+    setShouldTouchHistory(false);
+    zoom->showPage(static_cast<long long>(page) - 1);
+    setShouldTouchHistory(true);
+}
+
+void PDFWindowController::goForwardHistory() {
+    ImageFieldInteraction* const zoom = interaction();
+    if (m_forward_history.empty() || !zoom) {
+        return;
+    }
+    pushBackHistory(_currentPage);
+    const std::uint64_t page = m_forward_history.back();
+    m_forward_history.pop_back();
+    setShouldTouchHistory(false);
+    zoom->showPage(static_cast<long long>(page) - 1);
+    setShouldTouchHistory(true);
+}
+
+void PDFWindowController::handleBackForwardSegment(int segment) {
+    if (segment == 0) {
+        perform(qm::WindowAction::goBackHistory);
+    } else if (segment == 1) {
+        perform(qm::WindowAction::goForwardHistory);
+    }
+}
+
+void PDFWindowController::handleMoveOnePageSegment(int segment) {
+    if (segment == 0) {
+        perform(qm::WindowAction::goToPreviousPage);
+    } else if (segment == 1) {
+        perform(qm::WindowAction::goToNextPage);
+    }
+}
+
+PDFElementSelection& PDFWindowController::elementSelection() {
+    if (!m_selection) {
+        m_selection = std::make_unique<PDFElementSelection>();
+    }
+    return *m_selection;
+}
+
+void PDFWindowController::windowDidBecomeMain() {
+    setWindowNeedsUpdate();
+}
+
+void PDFWindowController::setShowingPage(std::uint64_t page) {
+    _showingPage = page;
+    if (window_) {
+        if (QLineEdit* const field = window_->toolbar().pageNumberField();
+            field && !field->hasFocus()) {
+            field->setText(QString::number(page));
+        }
+    }
 }
 
 void PDFWindowController::windowDidLoad() {
     observers_.push_back(
         center().addObserver(kImageFieldViewCurrentPageDidChange, window_->imageFieldView(),
                              [this](const qm::Notification&) { currentPageDidChange(); }));
+    observers_.push_back(center().addObserver("ThumbnailsViewSelectionDidChange",
+                                              _thumbnailsViewController.get(),
+                                              [this](const qm::Notification& notification) {
+                                                  thumbnailViewItemDidSelect(notification);
+                                              }));
     observers_.push_back(center().addObserver("TableOfContentsViewItemDidSelect",
                                               _tableOfContentViewController.get(),
                                               [this](const qm::Notification& notification) {
                                                   tableOfContentsViewDidSelect(notification);
                                               }));
+    SideContainerView* const side = window_->sideContainerView();
+    observers_.push_back(
+        center().addObserver("SideContainerHandleWillStartResize", side,
+                             [this](const qm::Notification&) { sideHandleWillStartResize(); }));
+    observers_.push_back(center().addObserver(
+        "SideContainerHandleDidResize", side,
+        [this](const qm::Notification& notification) { sideHandleDidResize(notification); }));
+    tocDidShowObserver_ = center().addObserver(
+        "SideContainerTOCViewDidShow", side, [this](const qm::Notification&) { TOCViewDidShow(); });
     QObject::connect(window_->scrollView(), &qm::MagnifyingScrollView::liveMagnifyEnded,
                      window_.get(), [this] { imageFieldViewDidEndLiveMagnify(); });
+    window_->setActivationHandler([this] { windowDidBecomeMain(); });
+    // What the zoom segments and the drag mode depend on.
+    QObject::connect(window_->scrollView(), &qm::MagnifyingScrollView::magnificationChanged,
+                     window_.get(), [this] { setWindowNeedsUpdate(); });
+    QObject::connect(window_->scrollView(), &qm::MagnifyingScrollView::frameChanged, window_.get(),
+                     [this] { setWindowNeedsUpdate(); });
 }
 
 void PDFWindowController::setOriginalFile(OriginalFile file) {
@@ -89,7 +386,7 @@ void PDFWindowController::setOriginalFile(OriginalFile file) {
 }
 
 void PDFWindowController::setPDFDataProvider(std::shared_ptr<const qm::DataProvider> provider) {
-    window();
+    installWindowMenus();
     ImageFieldView* const view = imageFieldView();
     qm::MagnifyingScrollView* const scroll = scrollView();
     if (!view || !scroll || !provider) {
@@ -110,7 +407,9 @@ void PDFWindowController::setPDFDataProvider(std::shared_ptr<const qm::DataProvi
     _targetMagnification = scroll->magnification();
     reloadGap();
     _currentPage = 1;
-    _showingPage = 1;
+    setShowingPage(1);
+    _thumbnailsViewController->setDocumentWrapper(_documentWrapper);
+    _thumbnailsViewController->reload();
 
     m_destination_builder.reset();
     qm::PdfDocument* const document = _documentWrapper->document();
@@ -125,6 +424,11 @@ void PDFWindowController::setPDFDataProvider(std::shared_ptr<const qm::DataProvi
     _tableOfContentViewController->setItems({outlineRoot_});
 
     applyInitialZoom();
+    // The first pages are asked for now rather than at the window's first paint, which comes
+    // after the whole window has been drawn once; an animated zoom asks when it ends.
+    if (!scroll->isAnimatingMagnification()) {
+        view->updateLayer();
+    }
 
     if (_pdfParseDocumentGenerator) {
         _pdfParseDocumentGenerator->stopParse();
@@ -132,6 +436,7 @@ void PDFWindowController::setPDFDataProvider(std::shared_ptr<const qm::DataProvi
     _pdfParseDocumentGenerator = std::make_unique<PDFParseDocumentGenerator>();
     _pdfParseDocumentGenerator->parseDocument(_documentWrapper->provider(),
                                               PDFParseTargetText | PDFParseTargetImage);
+    setWindowNeedsUpdate();
 }
 
 void PDFWindowController::applyInitialZoom() {
@@ -234,10 +539,11 @@ void PDFWindowController::currentPageDidChange() {
         m_forward_history.clear();
     }
     _currentPage = page;
-    _showingPage = page;
-    // The thumbnail strip, once the window has one, scrolls to the page here.
+    setShowingPage(page);
+    _thumbnailsViewController->scrollToPage(static_cast<long long>(page));
     _tableOfContentViewController->moveToPage(static_cast<long long>(page),
                                               static_cast<long long>(view->secondPDFPage()));
+    setWindowNeedsUpdate();
 }
 
 void PDFWindowController::tableOfContentsViewDidSelect(const qm::Notification& notification) {
@@ -253,10 +559,65 @@ void PDFWindowController::tableOfContentsViewDidSelect(const qm::Notification& n
     }
 }
 
+void PDFWindowController::thumbnailViewItemDidSelect(const qm::Notification& notification) {
+    const auto entry = notification.userInfo.find("index");
+    if (entry == notification.userInfo.end()) {
+        return;
+    }
+    const long long* index = std::any_cast<long long>(&entry->second);
+    ImageFieldInteraction* const zoom = interaction();
+    if (index && zoom) {
+        zoom->showPage(*index);
+    }
+    setWindowNeedsUpdate();
+}
+
+void PDFWindowController::sideHandleWillStartResize() {
+    if (qm::RootSplitView* const split = rootSplitView()) {
+        split->beginHandleDrag();
+    }
+}
+
+void PDFWindowController::sideHandleDidResize(const qm::Notification& notification) {
+    const auto entry = notification.userInfo.find("delta");
+    qm::RootSplitView* const split = rootSplitView();
+    if (entry == notification.userInfo.end() || !split) {
+        return;
+    }
+    if (const double* delta = std::any_cast<double>(&entry->second)) {
+        split->dragHandleBy(*delta);
+    }
+}
+
+void PDFWindowController::TOCViewDidShow() {
+    _tableOfContentViewController->openRoot();
+    // The root row opens the first time the outline shows, and only then.
+    tocDidShowObserver_.reset();
+}
+
+void PDFWindowController::splitViewDidResizeSubviews() {
+    if (_thumbnailsViewController) {
+        _thumbnailsViewController->updateLayout();
+    }
+}
+
+void PDFWindowController::showHideSideBar() {
+    sideBarCommands_->showHideSideBar();
+}
+
+void PDFWindowController::showTableofContents() {
+    sideBarCommands_->showTableofContents();
+}
+
+void PDFWindowController::showThumbnail() {
+    sideBarCommands_->showThumbnail();
+}
+
 void PDFWindowController::imageFieldViewDidEndLiveMagnify() {
     if (const qm::MagnifyingScrollView* const scroll = scrollView()) {
         _targetMagnification = scroll->magnification();
     }
+    setWindowNeedsUpdate();
 }
 
 ImageFieldView* PDFWindowController::imageFieldView() const {
@@ -271,6 +632,10 @@ qm::MagnifyingScrollView* PDFWindowController::scrollView() const {
     return window_ ? window_->scrollView() : nullptr;
 }
 
-QSplitter* PDFWindowController::rootSplitView() const {
+SideContainerView* PDFWindowController::sideContainerView() const {
+    return window_ ? window_->sideContainerView() : nullptr;
+}
+
+qm::RootSplitView* PDFWindowController::rootSplitView() const {
     return window_ ? window_->rootSplitView() : nullptr;
 }

@@ -5,6 +5,9 @@
 // window's background work before the views go.
 #pragma once
 
+#include <QMenu>
+#include <QPointer>
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -13,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "analysis/pdf_element_selection.h"
 #include "analysis/pdf_parse_document.h"
 #include "analysis/pdf_parse_document_generator.h"
 #include "application/destination_builder.h"
@@ -20,6 +24,14 @@
 #include "application/pdf_window.h"
 #include "application/table_of_contents_item.h"
 #include "application/table_of_contents_view_controller.h"
+#include "application/thumbnails/thumbnails_view_controller.h"
+#include "application/toolbar/toolbar_item_validation.h"
+#include "application/window/document_menus.h"
+#include "application/window/menu_validation.h"
+#include "application/window/side_bar_commands.h"
+#include "application/window/window_action.h"
+#include "application/window/window_state.h"
+#include "application/window/window_validation.h"
 #include "display/image_field_view_delegate.h"
 #include "platform/data_provider.h"
 #include "platform/main_thread.h"
@@ -27,7 +39,11 @@
 
 class QMPDFDocumentWrapper;
 
-class PDFWindowController final : public ImageFieldViewDelegate {
+class PDFWindowController final : public ImageFieldViewDelegate,
+                                  public qm::BackAndForwardToolbarItemValidation,
+                                  public qm::ZoomToolbarItemValidation,
+                                  public qm::RotationToolbarItemValidation,
+                                  public qm::PreviousAndNextToolbarItemValidation {
   public:
     static constexpr std::size_t kMaxHistory = 100;
 
@@ -56,6 +72,10 @@ class PDFWindowController final : public ImageFieldViewDelegate {
     void setOriginalFile(OriginalFile file);
     const std::optional<OriginalFile>& originalFile() const { return _originalFile; }
 
+    // Adds the window's own menus to its menu bar, beside the application's menus when those
+    // are there already; once. Done at the latest by setPDFDataProvider.
+    void installWindowMenus();
+
     // Builds the window's per-document objects; the document sends it once per window.
     void setPDFDataProvider(std::shared_ptr<const qm::DataProvider> provider);
     // The provider the window reads through; null before setPDFDataProvider.
@@ -63,6 +83,12 @@ class PDFWindowController final : public ImageFieldViewDelegate {
 
     // Stops rendering (and waits), then the analysis (and waits), then releases the views.
     void windowWillClose();
+
+    // The selected elements (the current search hit), made on first use.
+    PDFElementSelection& elementSelection();
+
+    // Another window was main before: revalidates the window's commands.
+    void windowDidBecomeMain();
 
     // Waits until the analysis has finished; null before setPDFDataProvider.
     std::shared_ptr<PDFParseDocument> pdfParseDocument();
@@ -77,6 +103,49 @@ class PDFWindowController final : public ImageFieldViewDelegate {
 
     std::shared_ptr<const std::vector<LinkAnnotation>> anntationsForPage(
         const QPDFObjectHandle& page) override;
+
+    // Window commands. A command the window carries out is enabled by `validateMenuItem`; one
+    // it does not carry out yet stays disabled. Performing a disabled command does nothing.
+    void perform(qm::WindowAction action);
+    bool hasCommand(qm::WindowAction action) const;
+    // Makes the window carry out `action` by `command`.
+    void setCommand(qm::WindowAction action, std::function<void()> command);
+    // The state the commands are enabled and checked by.
+    qm::WindowState windowState() const;
+    qm::MenuItemValidation validateMenuItem(qm::WindowAction action) const;
+    // Asks for one validation pass of menus and toolbar in a later turn of the event loop.
+    void setWindowNeedsUpdate();
+    qm::WindowValidation* validation() const { return validation_.get(); }
+    const qm::DocumentMenus& menus() const { return menus_; }
+    // The page view's context menu; null before the window is loaded.
+    QMenu* contextMenu() const { return _contextMenu; }
+    QMenu* thumbnailContextMenu() const { return _thumbnailContextMenu; }
+
+    // Side bar.
+    void showHideSideBar();
+    void showTableofContents();
+    void showThumbnail();
+
+    void goToNextPage();
+    void goToPreviousPage();
+    void goBackHistory();
+    void goForwardHistory();
+    // Segment 0 back, 1 forward; others nothing.
+    void handleBackForwardSegment(int segment);
+    // Segment 0 previous page, 1 next page; others nothing.
+    void handleMoveOnePageSegment(int segment);
+
+    // Toolbar validation.
+    bool canGoBack() const override;
+    bool canGoForward() const override;
+    bool canEnlarge() const override;
+    bool canShrink() const override;
+    bool isActualScale() const override;
+    bool canRotate() const override;
+    bool canMoveToPrevious() const override;
+    bool canMoveToNext() const override;
+    bool canGoToNext() const { return canMoveToNext(); }
+    bool canGoToPrevious() const { return canMoveToPrevious(); }
 
     // Page history (1-based pages, oldest first, at most kMaxHistory each way).
     void pushBackHistory(std::uint64_t page);
@@ -96,7 +165,8 @@ class PDFWindowController final : public ImageFieldViewDelegate {
     ImageFieldView* imageFieldView() const;
     ImageFieldInteraction* interaction() const;
     qm::MagnifyingScrollView* scrollView() const;
-    QSplitter* rootSplitView() const;
+    qm::RootSplitView* rootSplitView() const;
+    SideContainerView* sideContainerView() const;
 
     const std::shared_ptr<QMPDFDocumentWrapper>& documentWrapper() const {
         return _documentWrapper;
@@ -108,6 +178,9 @@ class PDFWindowController final : public ImageFieldViewDelegate {
     TableOfContentsViewController* tableOfContentViewController() const {
         return _tableOfContentViewController.get();
     }
+    ThumbnailsViewController* thumbnailsViewController() const {
+        return _thumbnailsViewController.get();
+    }
     const PDFParseDocumentGenerator* pdfParseDocumentGenerator() const {
         return _pdfParseDocumentGenerator.get();
     }
@@ -117,8 +190,15 @@ class PDFWindowController final : public ImageFieldViewDelegate {
     void windowDidLoad();
     void currentPageDidChange();
     void tableOfContentsViewDidSelect(const qm::Notification& notification);
+    void thumbnailViewItemDidSelect(const qm::Notification& notification);
+    void sideHandleWillStartResize();
+    void sideHandleDidResize(const qm::Notification& notification);
+    void TOCViewDidShow();
+    void splitViewDidResizeSubviews();
     void imageFieldViewDidEndLiveMagnify();
     void applyInitialZoom();
+    void installCommands();
+    void setShowingPage(std::uint64_t page);
     qm::NotificationCenter& center() const;
 
     std::function<void()> onClose_;
@@ -135,6 +215,8 @@ class PDFWindowController final : public ImageFieldViewDelegate {
     std::unique_ptr<pdf::destination_builder> m_destination_builder;
     std::shared_ptr<TableOfContentsItem> outlineRoot_;
     std::unique_ptr<TableOfContentsViewController> _tableOfContentViewController;
+    std::unique_ptr<ThumbnailsViewController> _thumbnailsViewController;
+    std::unique_ptr<qm::SideBarCommands> sideBarCommands_;
     std::deque<std::uint64_t> m_back_history;
     std::deque<std::uint64_t> m_forward_history;
     bool _shouldTouchHistory = true;
@@ -142,5 +224,15 @@ class PDFWindowController final : public ImageFieldViewDelegate {
     std::uint64_t _currentPage = 0;
     std::uint64_t _showingPage = 0;
 
+    std::map<qm::WindowAction, std::function<void()>> commands_;
+    qm::DocumentMenus menus_;
+    bool menusInstalled_ = false;
+    QPointer<QMenu> _contextMenu;
+    QPointer<QMenu> _thumbnailContextMenu;
+    std::unique_ptr<PDFElementSelection> m_selection;
+    std::unique_ptr<qm::WindowValidation> validation_;
+
     std::vector<qm::ObserverToken> observers_;
+    // Dropped after the outline was first shown.
+    qm::ObserverToken tocDidShowObserver_;
 };

@@ -22,19 +22,24 @@ void ManualExecutor::post(std::function<void()> work) {
 
 int ManualExecutor::runPending() {
     int ran = 0;
-    for (;;) {
-        std::function<void()> work;
-        {
-            const std::lock_guard lock(mutex_);
-            if (pending_.empty()) {
-                return ran;
-            }
-            work = std::move(pending_.front());
-            pending_.pop_front();
-        }
-        work();
+    while (runOne()) {
         ++ran;
     }
+    return ran;
+}
+
+bool ManualExecutor::runOne() {
+    std::function<void()> work;
+    {
+        const std::lock_guard lock(mutex_);
+        if (pending_.empty()) {
+            return false;
+        }
+        work = std::move(pending_.front());
+        pending_.pop_front();
+    }
+    work();
+    return true;
 }
 
 bool ManualExecutor::waitForPending(std::size_t count, int timeoutMs) {

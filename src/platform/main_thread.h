@@ -36,6 +36,8 @@ class ManualExecutor final : public MainThreadExecutor {
     void post(std::function<void()> work) override;
     // Runs what was posted, including work posted meanwhile; returns how many ran.
     int runPending();
+    // Runs the oldest pending item only; false when nothing was pending.
+    bool runOne();
     // Waits until at least `count` items are pending or the timeout passes.
     bool waitForPending(std::size_t count, int timeoutMs = 5000);
     std::size_t pendingCount() const;

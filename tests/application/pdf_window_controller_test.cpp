@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <chrono>
@@ -136,9 +139,11 @@ TEST_F(PDFWindowControllerTest, InitialZoomFollowsFitWindowThenThePreference) {
                                        : "/ViewerPreferences << /FitWindow false >>"));
         const qm::MagnifyingScrollView* const scroll = controller->scrollView();
         const ImageFieldInteraction* const interaction = controller->interaction();
-        // The window is laid out before it is shown, so a fit sees the real viewport.
-        ASSERT_GT(scroll->clipFrameSize().width, controller->window().width() - 40);
-        ASSERT_GT(scroll->clipFrameSize().height, controller->window().height() - 40);
+        // The window is laid out before it is shown, so a fit sees the real viewport: the
+        // window less its side bar, menu bar and toolbar.
+        ASSERT_GT(scroll->clipFrameSize().width,
+                  controller->window().width() - controller->sideContainerView()->width() - 40);
+        ASSERT_GT(scroll->clipFrameSize().height, controller->window().height() - 120);
         if (c.expectFit) {
             const double fit = interaction->calculateScrollViewMagnificationToFit();
             ASSERT_GT(fit, 0);
@@ -274,6 +279,12 @@ TEST_F(PDFWindowControllerTest, ClosingStopsRenderingAndAnalysisBeforeTheViewsGo
         ASSERT_NE(parse, nullptr);
         ASSERT_FALSE(parse->isFinished());
 
+        // The thumbnail strip has asked for its visible cells too.
+        ThumbnailsView* const strip = controller->thumbnailsViewController()->thumbnailView();
+        ASSERT_NE(strip, nullptr);
+        ASSERT_TRUE(strip->itemAt(0)->touch());
+        const QPointer<QWidget> stripAlive(strip);
+
         std::optional<bool> renderingStopped;
         std::optional<bool> analysisStopped;
         QObject::connect(view, &QObject::destroyed, [&] {
@@ -288,6 +299,7 @@ TEST_F(PDFWindowControllerTest, ClosingStopsRenderingAndAnalysisBeforeTheViewsGo
         EXPECT_TRUE(closed);
         EXPECT_EQ(controller->imageFieldView(), nullptr);
         EXPECT_EQ(controller->scrollView(), nullptr);
+        EXPECT_EQ(stripAlive, nullptr);
 
         // Nothing reaches the main thread afterwards, and what arrived before lands nowhere.
         const std::size_t pending = executor_->pendingCount();
@@ -383,6 +395,174 @@ TEST_F(PDFWindowControllerTest, OutlineSelectionShowsItsPage) {
         EXPECT_EQ(controller->imageFieldView()->currentPage(), c.shownIndex);
         EXPECT_EQ(controller->currentPage(), c.current);
     }
+}
+
+TEST_F(PDFWindowControllerTest, HistoryCommandsWalkBackAndForward) {
+    const auto controller = open(qm::test::buildBlankPdf(12));
+    for (const long long page : {2, 6, 8}) {
+        moveTo(*controller, page);
+    }
+    ASSERT_EQ(controller->backHistory(), (std::deque<std::uint64_t>{1, 3, 7}));
+
+    struct Step {
+        qm::WindowAction action;
+        std::uint64_t current;
+        std::deque<std::uint64_t> back;
+        std::deque<std::uint64_t> forward;
+    };
+    using A = qm::WindowAction;
+    const Step steps[] = {
+        {A::goBackHistory, 7, {1, 3}, {9}},
+        {A::goBackHistory, 3, {1}, {9, 7}},
+        {A::goForwardHistory, 7, {1, 3}, {9}},
+        {A::goForwardHistory, 9, {1, 3, 7}, {}},
+        // Nothing left to go forward to.
+        {A::goForwardHistory, 9, {1, 3, 7}, {}},
+        {A::goBackHistory, 7, {1, 3}, {9}},
+    };
+    for (const Step& step : steps) {
+        controller->perform(step.action);
+        EXPECT_EQ(controller->currentPage(), step.current);
+        EXPECT_EQ(controller->imageFieldView()->currentPage(),
+                  static_cast<long long>(step.current) - 1);
+        EXPECT_EQ(controller->backHistory(), step.back);
+        EXPECT_EQ(controller->forwardHistory(), step.forward);
+    }
+    // A page change of its own after going back empties the forward history.
+    moveTo(*controller, 0);
+    EXPECT_EQ(controller->backHistory(), (std::deque<std::uint64_t>{1, 3, 7}));
+    EXPECT_TRUE(controller->forwardHistory().empty());
+}
+
+TEST_F(PDFWindowControllerTest, ThePageNumberFieldShowsTheShowingPage) {
+    const auto controller = open(qm::test::buildBlankPdf(12));
+    const QLineEdit* const field = controller->window().toolbar().pageNumberField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), QStringLiteral("1"));
+    moveTo(*controller, 10);
+    EXPECT_EQ(controller->showingPage(), 11u);
+    EXPECT_EQ(field->text(), QStringLiteral("11"));
+    controller->perform(qm::WindowAction::goToPreviousPage);
+    EXPECT_EQ(field->text(), QStringLiteral("10"));
+}
+
+TEST_F(PDFWindowControllerTest, MenusAndToolbarFollowThePageAndTheHistory) {
+    const auto controller = open(qm::test::buildBlankPdf(3));
+    controller->showWindow();
+    QApplication::setActiveWindow(&controller->window());
+    QCoreApplication::processEvents();
+    using A = qm::WindowAction;
+    const qm::DocumentMenus& menus = controller->menus();
+    QAction* const next = menus.action(A::goToNextPage);
+    QAction* const previous = menus.action(A::goToPreviousPage);
+    QAction* const back = menus.action(A::goBackHistory);
+    QAction* const zoomIn = menus.action(A::zoomIn);
+    const qm::SegmentedControl* const pages = controller->window().toolbar().previousAndNext();
+    const qm::SegmentedControl* const history = controller->window().toolbar().backAndForward();
+    ASSERT_TRUE(next && previous && back && zoomIn && pages && history);
+    QSignalSpy nextSpy(next, &QAction::triggered);
+    QSignalSpy previousSpy(previous, &QAction::triggered);
+    QSignalSpy backSpy(back, &QAction::triggered);
+
+    const auto press = [&](QKeyCombination keys) {
+        QTest::keyClick(&controller->window(), keys.key(), keys.keyboardModifiers());
+        QCoreApplication::processEvents();
+    };
+    const auto expectEnabled = [&](bool previousOn, bool nextOn, bool backOn) {
+        EXPECT_EQ(previous->isEnabled(), previousOn);
+        EXPECT_EQ(pages->isEnabledForSegment(0), previousOn);
+        EXPECT_EQ(next->isEnabled(), nextOn);
+        EXPECT_EQ(pages->isEnabledForSegment(1), nextOn);
+        EXPECT_EQ(back->isEnabled(), backOn);
+        EXPECT_EQ(history->isEnabledForSegment(0), backOn);
+        EXPECT_FALSE(history->isEnabledForSegment(1));
+    };
+
+    // First page, no history: the shortcuts of Previous and Back do nothing.
+    expectEnabled(false, true, false);
+    // A command the window does not carry out yet.
+    EXPECT_FALSE(zoomIn->isEnabled());
+    press(Qt::CTRL | Qt::Key_PageUp);
+    press(Qt::ALT | Qt::Key_Left);
+    EXPECT_EQ(previousSpy.count(), 0);
+    EXPECT_EQ(backSpy.count(), 0);
+    EXPECT_EQ(controller->currentPage(), 1u);
+
+    press(Qt::CTRL | Qt::Key_PageDown);
+    EXPECT_EQ(nextSpy.count(), 1);
+    EXPECT_EQ(controller->currentPage(), 2u);
+    expectEnabled(true, true, true);
+
+    press(Qt::CTRL | Qt::Key_PageDown);
+    EXPECT_EQ(controller->currentPage(), 3u);
+    expectEnabled(true, false, true);
+    press(Qt::CTRL | Qt::Key_PageDown);
+    EXPECT_EQ(nextSpy.count(), 2);
+    EXPECT_EQ(controller->currentPage(), 3u);
+
+    press(Qt::ALT | Qt::Key_Left);
+    EXPECT_EQ(backSpy.count(), 1);
+    EXPECT_EQ(controller->currentPage(), 2u);
+    EXPECT_TRUE(history->isEnabledForSegment(1));
+
+    // Performing a disabled command does nothing either: nothing is left to go forward to
+    // after one step forward.
+    controller->perform(A::goForwardHistory);
+    EXPECT_EQ(controller->currentPage(), 3u);
+    controller->perform(A::goToNextPage);
+    EXPECT_EQ(controller->currentPage(), 3u);
+}
+
+TEST_F(PDFWindowControllerTest, ThePageViewsContextMenuSharesTheWindowsItems) {
+    const auto controller = open(qm::test::buildBlankPdf(2));
+    const QMenu* const menu = controller->contextMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(controller->imageFieldView()->contextMenuPolicy(), Qt::CustomContextMenu);
+    using A = qm::WindowAction;
+    const QList<QAction*> items = menu->actions();
+    for (const A action :
+         {A::copy, A::zoomIn, A::zoomOut, A::zoomToActualSize, A::zoomToFit, A::singlePageLayout,
+          A::doublePageContinuousLayout, A::rotateSelectedPagesToLeft,
+          A::rotateSelectedPagesToRight, A::showPageJumpSheet}) {
+        SCOPED_TRACE(qm::windowActionName(action));
+        // The same item as in the menu bar, so it is enabled and checked alike.
+        EXPECT_TRUE(items.contains(controller->menus().action(action)));
+    }
+    EXPECT_FALSE(items.contains(controller->menus().action(A::goBackHistory)));
+}
+
+TEST_F(PDFWindowControllerTest, APinchSetsTheTargetAndRevalidates) {
+    const auto controller = open(qm::test::buildBlankPdf(2));
+    qm::MagnifyingScrollView* const scroll = controller->scrollView();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(controller->validation()->needsUpdate());
+    scroll->setMagnification(2.5);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(controller->validation()->needsUpdate());
+    EXPECT_NE(controller->targetMagnification(), 2.5);
+
+    emit scroll->liveMagnifyEnded();
+    EXPECT_EQ(controller->targetMagnification(), 2.5);
+    EXPECT_TRUE(controller->validation()->needsUpdate());
+}
+
+TEST_F(PDFWindowControllerTest, BecomingMainRevalidates) {
+    const auto controller = open(qm::test::buildBlankPdf(2));
+    const auto other = open(qm::test::buildBlankPdf(2));
+    controller->showWindow();
+    other->showWindow();
+    QApplication::setActiveWindow(&other->window());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(controller->validation()->needsUpdate());
+    QApplication::setActiveWindow(&controller->window());
+    EXPECT_TRUE(controller->validation()->needsUpdate());
+}
+
+TEST_F(PDFWindowControllerTest, TheElementSelectionIsMadeOnce) {
+    const auto controller = open(qm::test::buildBlankPdf(1));
+    PDFElementSelection& first = controller->elementSelection();
+    EXPECT_FALSE(first.isSelected());
+    EXPECT_EQ(&controller->elementSelection(), &first);
 }
 
 }  // namespace

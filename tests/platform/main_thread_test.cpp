@@ -64,5 +64,22 @@ TEST(MainThreadTest, ManualExecutorRunsWhenAsked) {
     EXPECT_EQ(runs, 2);
 }
 
+TEST(MainThreadTest, RunOneRunsOnlyTheOldestItem) {
+    ManualExecutor executor;
+    std::vector<int> order;
+    executor.post([&] {
+        order.push_back(1);
+        executor.post([&] { order.push_back(3); });
+    });
+    executor.post([&] { order.push_back(2); });
+    EXPECT_TRUE(executor.runOne());
+    EXPECT_EQ(order, std::vector<int>{1});
+    EXPECT_EQ(executor.pendingCount(), 2u);
+    EXPECT_TRUE(executor.runOne());
+    EXPECT_TRUE(executor.runOne());
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(executor.runOne());
+}
+
 }  // namespace
 }  // namespace qm

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 #include "platform/resource_locator.h"
 
@@ -43,9 +44,14 @@ QSvgRenderer* ImageLoader::renderer(std::string_view name) {
         return found->second.get();
     }
     const std::filesystem::path file = directory_ / (std::string(name) + ".svg");
-    auto loaded = std::make_unique<QSvgRenderer>(QString::fromStdString(file.string()));
-    if (!loaded->isValid() || loaded->defaultSize().isEmpty()) {
-        loaded.reset();
+    std::unique_ptr<QSvgRenderer> loaded;
+    // Asking whether an image exists ("_On" forms) is no error: only a file there is read.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(file, error)) {
+        loaded = std::make_unique<QSvgRenderer>(QString::fromStdString(file.string()));
+        if (!loaded->isValid() || loaded->defaultSize().isEmpty()) {
+            loaded.reset();
+        }
     }
     QSvgRenderer* result = loaded.get();
     renderers_.emplace(std::string(name), std::move(loaded));

@@ -259,8 +259,9 @@ TEST_F(PrintOperationTest, CancelStopsBetweenPagesAndLateImagesAreDropped) {
     operation->start(nullptr, [&](PrintOperation::Result r) { results.push_back(r); });
     EXPECT_TRUE(operation->isPrinting());
     // Page 1 arrives and is printed; page 2 is asked for.
+    // Only page 1's image runs: page 2's may arrive while it is being printed.
     ASSERT_TRUE(executor->waitForPending(1));
-    EXPECT_EQ(executor->runPending(), 1);
+    EXPECT_TRUE(executor->runOne());
     ASSERT_TRUE(executor->waitForPending(1));
     operation->cancel();
     EXPECT_FALSE(operation->isPrinting());

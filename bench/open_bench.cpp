@@ -1,0 +1,122 @@
+// Opens a PDF in a real document window off screen (side bar with thumbnails shown, analysis
+// running) and prints the milliseconds from the open call to the first page's image in the page
+// view, to the images of every thumbnail in view, and to the end of the analysis.
+//   open_bench PDF [--timeout SECONDS]
+// The line before the last gives the first page's pixel size and the resolution that draws a
+// page of that size (for comparison with other renderers); the last line is
+//   first_page_ms=N thumbnails_ms=N analysis_ms=N
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include <QApplication>
+#include <QTimer>
+
+#include "application/normal_pdf_document.h"
+#include "application/thumbnails/thumbnails_view_controller.h"
+#include "display/page_layer.h"
+#include "display/qm_pdf_document_wrapper.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::shared_ptr<PageLayer> firstPageLayer(const ImageFieldView& view) {
+    if (!view.continuousLayers().empty()) {
+        return view.continuousLayers().front();
+    }
+    return view.firstLayer();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* path = nullptr;
+    double timeoutSeconds = 120;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--timeout") == 0 && i + 1 < argc) {
+            timeoutSeconds = std::strtod(argv[++i], nullptr);
+        } else {
+            path = argv[i];
+        }
+    }
+    if (!path) {
+        std::fprintf(stderr, "usage: open_bench PDF [--timeout SECONDS]\n");
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+
+    const Clock::time_point start = Clock::now();
+    NormalPDFDocument document;
+    if (const auto error = document.readFromPath(path)) {
+        std::fprintf(stderr, "open_bench: %s\n", error->failureReason.toUtf8().constData());
+        return 1;
+    }
+    document.makeWindowControllers({});
+    PDFWindowController* const controller = document.windowController();
+    controller->showWindow();
+
+    std::optional<double> firstPage;
+    std::optional<double> thumbnails;
+    std::optional<double> analysis;
+    QSize firstPagePixels;
+    qm::RectD firstPageBox;
+    const auto elapsed = [&] {
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const ImageFieldView* const view = controller->imageFieldView();
+        if (!firstPage && view) {
+            if (const auto layer = firstPageLayer(*view); layer && !layer->contents.isNull()) {
+                firstPage = elapsed();
+                firstPagePixels = layer->contents.size();
+                firstPageBox = layer->bounds;
+            }
+        }
+        const ThumbnailsView* const strip = controller->thumbnailsViewController()->thumbnailView();
+        if (!thumbnails && strip) {
+            const auto visible = strip->itemsInRect(strip->visibleRect());
+            if (!visible.empty() &&
+                std::all_of(visible.begin(), visible.end(),
+                            [](const auto& item) { return item->hasImage(); })) {
+                thumbnails = elapsed();
+            }
+        }
+        const auto* const generator = controller->pdfParseDocumentGenerator();
+        if (!analysis && generator && generator->pdfParseDocumentOperation() &&
+            generator->pdfParseDocumentOperation()->isFinished()) {
+            analysis = elapsed();
+        }
+        if ((firstPage && thumbnails && analysis) || elapsed() > timeoutSeconds * 1000) {
+            QCoreApplication::quit();
+        }
+    });
+    poll.start();
+    QApplication::exec();
+
+    const long long pages =
+        controller->documentWrapper() ? controller->documentWrapper()->pages() : 0;
+    if (firstPage && firstPageBox.width() > 0) {
+        std::printf(
+            "pages=%lld first_page_pixels=%dx%d page_points=%.1fx%.1f equivalent_dpi=%.2f\n", pages,
+            firstPagePixels.width(), firstPagePixels.height(), firstPageBox.width(),
+            firstPageBox.height(), firstPagePixels.width() / firstPageBox.width() * 72.0);
+    }
+    const auto ms = [](const std::optional<double>& value) {
+        return value ? std::to_string(static_cast<long long>(*value + 0.5)) : std::string("none");
+    };
+    std::printf("first_page_ms=%s thumbnails_ms=%s analysis_ms=%s\n", ms(firstPage).c_str(),
+                ms(thumbnails).c_str(), ms(analysis).c_str());
+    controller->window().close();
+    return firstPage && thumbnails && analysis ? 0 : 1;
+}

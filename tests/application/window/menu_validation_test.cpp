@@ -1,0 +1,150 @@
+#include "application/window/menu_validation.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace {
+
+using qm::MenuItemValidation;
+using qm::WindowAction;
+using qm::WindowState;
+
+WindowState with(const std::function<void(WindowState&)>& change) {
+    WindowState state;
+    change(state);
+    return state;
+}
+
+TEST(MenuValidationTest, SideBarHistoryAndPageMoveRows) {
+    struct Case {
+        const char* name;
+        WindowAction action;
+        WindowState state;
+        MenuItemValidation expected;
+    };
+    const WindowState middle = with([](WindowState& s) {
+        s.isFirstPage = false;
+        s.isLastPage = false;
+    });
+    const Case cases[] = {
+        {"back without history", WindowAction::goBackHistory, {}, {false, std::nullopt}},
+        {"back with history",
+         WindowAction::goBackHistory,
+         with([](WindowState& s) { s.backHistoryCount = 1; }),
+         {true, std::nullopt}},
+        {"back follows only the back list",
+         WindowAction::goBackHistory,
+         with([](WindowState& s) { s.forwardHistoryCount = 3; }),
+         {false, std::nullopt}},
+        {"forward without history",
+         WindowAction::goForwardHistory,
+         with([](WindowState& s) { s.backHistoryCount = 4; }),
+         {false, std::nullopt}},
+        {"forward with history",
+         WindowAction::goForwardHistory,
+         with([](WindowState& s) { s.forwardHistoryCount = 100; }),
+         {true, std::nullopt}},
+        {"previous on the first page",
+         WindowAction::goToPreviousPage,
+         with([](WindowState& s) { s.isLastPage = false; }),
+         {false, std::nullopt}},
+        {"previous in the middle", WindowAction::goToPreviousPage, middle, {true, std::nullopt}},
+        {"next on the last page",
+         WindowAction::goToNextPage,
+         with([](WindowState& s) { s.isFirstPage = false; }),
+         {false, std::nullopt}},
+        {"next in the middle", WindowAction::goToNextPage, middle, {true, std::nullopt}},
+        {"one page: neither way", WindowAction::goToNextPage, {}, {false, std::nullopt}},
+        {"side bar shown", WindowAction::showHideSideBar, {}, {true, true}},
+        {"side bar hidden",
+         WindowAction::showHideSideBar,
+         with([](WindowState& s) { s.sideBarHidden = true; }),
+         {true, false}},
+        {"thumbnails in thumbnail mode", WindowAction::showThumbnail, {}, {true, true}},
+        {"thumbnails in outline mode",
+         WindowAction::showThumbnail,
+         with([](WindowState& s) { s.thumbnailMode = false; }),
+         {true, false}},
+        {"outline in thumbnail mode", WindowAction::showTableofContents, {}, {true, false}},
+        {"outline in outline mode",
+         WindowAction::showTableofContents,
+         with([](WindowState& s) { s.thumbnailMode = false; }),
+         {true, true}},
+        // The mode's check mark stays while the side bar is hidden.
+        {"outline checked while hidden",
+         WindowAction::showTableofContents,
+         with([](WindowState& s) {
+             s.thumbnailMode = false;
+             s.sideBarHidden = true;
+         }),
+         {true, true}},
+        {"thumbnails checked while hidden",
+         WindowAction::showThumbnail,
+         with([](WindowState& s) { s.sideBarHidden = true; }),
+         {true, true}},
+        // Rows that other commands own answer as any other action.
+        {"page jump", WindowAction::showPageJumpSheet, {}, {true, std::nullopt}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(qm::validateMenuItem(c.action, c.state), c.expected);
+    }
+}
+
+TEST(MenuValidationTest, StatePredicates) {
+    struct Case {
+        double magnification;
+        double target;
+        bool enlarge;
+        bool shrink;
+        bool actual;
+    };
+    const Case zoomCases[] = {
+        {1.0, 1.0, true, true, true},
+        {1.0, 1.5, true, true, true},
+        {0.75, 1.0, true, true, true},
+        {0.75, 1.5, true, true, false},
+        // While an animation towards the limit runs, the target already decides.
+        {3.0, 6.0, false, true, false},
+        {6.0, 6.0, false, true, false},
+        {0.1, 0.05, true, false, false},
+        {0.05, 0.2, true, false, false},
+        {7.0, 4.0, false, true, false},
+    };
+    for (const Case& c : zoomCases) {
+        SCOPED_TRACE(std::to_string(c.magnification) + " → " + std::to_string(c.target));
+        WindowState state;
+        state.magnification = c.magnification;
+        state.targetMagnification = c.target;
+        EXPECT_EQ(qm::canEnlarge(state), c.enlarge);
+        EXPECT_EQ(qm::canShrink(state), c.shrink);
+        EXPECT_EQ(qm::isActualScale(state), c.actual);
+    }
+
+    struct Layout {
+        int mode;
+        bool twoPage;
+        bool single;
+        bool singleContinuous;
+        bool dual;
+        bool dualContinuous;
+    };
+    for (const Layout l :
+         {Layout{0, false, true, false, false, false}, Layout{1, false, false, true, false, false},
+          Layout{0, true, false, false, true, false}, Layout{1, true, false, false, false, true}}) {
+        SCOPED_TRACE(std::to_string(l.mode) + (l.twoPage ? " two" : " one"));
+        WindowState state;
+        state.layoutMode = l.mode;
+        state.twoPage = l.twoPage;
+        EXPECT_EQ(qm::isSinglePage(state), l.single);
+        EXPECT_EQ(qm::isSingleContinous(state), l.singleContinuous);
+        EXPECT_EQ(qm::isDoublePage(state), l.dual);
+        EXPECT_EQ(qm::isDoubleContinous(state), l.dualContinuous);
+        EXPECT_EQ(qm::canRotate(state), !l.twoPage);
+    }
+}
+
+}  // namespace
