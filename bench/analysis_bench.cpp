@@ -1,8 +1,10 @@
 // Runs the content analysis over every page of a PDF and prints the time taken.
-//   analysis_bench PDF [--dump-text] [--threads N] [--decode-images]
-//   (--dump-text prints each page's text lines first; --threads sets how many threads analyse
-//   pages at once instead of the number picked from the machine; --decode-images then decodes
-//   every image placement's pixels, page after page, as selecting each image would)
+//   analysis_bench PDF [--dump-text] [--dump-chars] [--threads N] [--decode-images]
+//   (--dump-text prints each page's text lines first; --dump-chars prints each character with its
+//   rectangle and flags, in exact figures, for comparing two builds' output; --threads sets how
+//   many threads analyse pages at once instead of the number picked from the machine;
+//   --decode-images then decodes every image placement's pixels, page after page, as selecting
+//   each image would)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,12 +24,15 @@ int main(int argc, char** argv) {
     const char* path = nullptr;
     bool dumpText = false;
     bool decodeImages = false;
+    bool dumpChars = false;
     unsigned threads = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--dump-text") == 0) {
             dumpText = true;
         } else if (std::strcmp(argv[i], "--decode-images") == 0) {
             decodeImages = true;
+        } else if (std::strcmp(argv[i], "--dump-chars") == 0) {
+            dumpChars = true;
         } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
             threads = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
         } else {
@@ -35,7 +40,9 @@ int main(int argc, char** argv) {
         }
     }
     if (!path) {
-        std::fprintf(stderr, "usage: analysis_bench PDF [--dump-text] [--threads N] [--decode-images]\n");
+        std::fprintf(stderr,
+                     "usage: analysis_bench PDF [--dump-text] [--dump-chars] [--threads N] "
+                     "[--decode-images]\n");
         return 2;
     }
     const auto provider = qm::FileDataProvider::open(path);
@@ -64,6 +71,18 @@ int main(int argc, char** argv) {
         for (const auto& [number, page] : *table) {
             if (page && page->texts()) {
                 chars += page->texts()->size();
+            }
+            if (dumpChars && page && page->texts()) {
+                std::printf("=== characters of page %llu\n",
+                            static_cast<unsigned long long>(number));
+                for (const auto& text : *page->texts()) {
+                    const qm::RectD& r = text->rect();
+                    std::printf("%s %a %a %a %a%s%s%s\n", qm::toUtf8(text->string()).c_str(),
+                                r.origin.x, r.origin.y, r.size.width, r.size.height,
+                                text->hasSpaceBefore() ? " space" : "",
+                                text->isAfterNewLine() ? " newline" : "",
+                                text->isVertical() ? " vertical" : "");
+                }
             }
             if (!dumpText) {
                 continue;
@@ -94,8 +113,7 @@ int main(int argc, char** argv) {
         }
         const double decodeSeconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - decodeStart).count();
-        std::printf("images=%zu pixels=%zu decode_seconds=%.3f\n", images, pixels,
-                    decodeSeconds);
+        std::printf("images=%zu pixels=%zu decode_seconds=%.3f\n", images, pixels, decodeSeconds);
     }
     return 0;
 }

@@ -10,7 +10,78 @@ namespace qm {
 
 namespace {
 
-constexpr std::string_view kNumberChars = "1234567890abcdefABCDEF";
+// The run of number characters in a token and whether the token is hexadecimal; an empty run
+// when it has none.
+struct NumberRun {
+    std::string_view run;
+    bool isHex = false;
+};
+
+bool isNumberChar(char c);
+
+NumberRun numberRun(std::string_view token) {
+    std::size_t first = 0;
+    while (first < token.size() && !isNumberChar(token[first])) {
+        ++first;
+    }
+    std::size_t last = first;
+    while (last < token.size() && isNumberChar(token[last])) {
+        ++last;
+    }
+    return {token.substr(first, last - first), token.find('<') != std::string_view::npos};
+}
+
+// The value of one decimal group: its leading digits, 0 when it starts with a letter.
+char16_t decimalValue(std::string_view run) {
+    std::uint32_t v = 0;
+    for (const char c : run) {
+        if (c < '0' || c > '9') {
+            break;
+        }
+        v = (v * 10 + static_cast<std::uint32_t>(c - '0')) & 0xFFFF;
+    }
+    return static_cast<char16_t>(v);
+}
+
+// The value of up to four hexadecimal digits.
+char16_t hexValue(std::string_view digits) {
+    std::uint32_t v = 0;
+    for (const char c : digits) {
+        v = v * 16 + static_cast<std::uint32_t>(qm::hexDigitValue(static_cast<unsigned char>(c)));
+    }
+    return static_cast<char16_t>(v);
+}
+
+// The 16-bit values of one token, as PDFCmapParser::readCMapData reads them, into `values`.
+void readValues(std::string_view token, std::u16string& values) {
+    values.clear();
+    const NumberRun number = numberRun(token);
+    if (number.run.empty()) {
+        return;
+    }
+    if (!number.isHex) {
+        values.push_back(decimalValue(number.run));
+        return;
+    }
+    for (std::size_t i = 0;
+         i < number.run.size() && values.size() < PDFCmapParser::kMaxDestinationUnits; i += 4) {
+        values.push_back(hexValue(number.run.substr(i, 4)));
+    }
+}
+
+// The first of those values; none when the token has no number.
+std::optional<char16_t> firstValue(std::string_view token) {
+    const NumberRun number = numberRun(token);
+    if (number.run.empty()) {
+        return std::nullopt;
+    }
+    return number.isHex ? hexValue(number.run.substr(0, 4)) : decimalValue(number.run);
+}
+
+// The characters of a number token: decimal and hexadecimal digits.
+bool isNumberChar(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 struct Tags {
     std::string_view beginRange;
@@ -148,7 +219,7 @@ class Reader {
 
     void parseChar(std::string_view line) {
         // A line may hold several entries.
-        const auto tokens = entryTokens(line);
+        const auto& tokens = entryTokens(line);
         if (tokens.size() < 2) {
             const auto parts = lineParts(line, 2);
             if (parts.size() >= 2) {
@@ -162,16 +233,17 @@ class Reader {
     }
 
     void addChar(std::string_view sourceToken, std::string_view destination) {
-        const std::u16string source = PDFCmapParser::readCMapData(sourceToken);
-        if (source.empty()) {
+        const auto source = firstValue(sourceToken);
+        if (!source) {
             return;
         }
-        _result[source[0]] = PDFCmapParser::readCMapData(destination);
+        readValues(destination, _result[*source]);
     }
 
-    // The "<hex>" and decimal tokens of a line, in order.
-    static std::vector<std::string_view> entryTokens(std::string_view line) {
-        std::vector<std::string_view> tokens;
+    // The "<hex>" and decimal tokens of a line, in order; valid until the next call.
+    const std::vector<std::string_view>& entryTokens(std::string_view line) {
+        std::vector<std::string_view>& tokens = _tokens;
+        tokens.clear();
         std::size_t i = 0;
         while (i < line.size()) {
             const char c = line[i];
@@ -214,7 +286,7 @@ class Reader {
 
     void parseRangeNormal(std::string_view line) {
         // A line may hold several entries.
-        const auto tokens = entryTokens(line);
+        const auto& tokens = entryTokens(line);
         if (tokens.size() >= 3) {
             for (std::size_t i = 0; i + 2 < tokens.size(); i += 3) {
                 addRange(tokens[i], tokens[i + 1], tokens[i + 2]);
@@ -230,14 +302,14 @@ class Reader {
 
     void addRange(std::string_view lowToken, std::string_view highToken,
                   std::string_view startToken) {
-        const std::u16string low = PDFCmapParser::readCMapData(lowToken);
-        const std::u16string high = PDFCmapParser::readCMapData(highToken);
+        const auto low = firstValue(lowToken);
+        const auto high = firstValue(highToken);
         const std::u16string start = PDFCmapParser::readCMapData(startToken);
-        if (low.empty() || high.empty() || start.empty() || high[0] < low[0]) {
+        if (!low || !high || start.empty() || *high < *low) {
             return;
         }
-        const std::uint32_t lo = low[0];
-        const std::uint32_t hi = high[0];
+        const std::uint32_t lo = *low;
+        const std::uint32_t hi = *high;
         if (!spend(hi - lo + 1)) {
             return;
         }
@@ -256,13 +328,13 @@ class Reader {
         if (bounds.size() < 2) {
             return;
         }
-        const std::u16string low = PDFCmapParser::readCMapData(bounds[0]);
-        const std::u16string high = PDFCmapParser::readCMapData(bounds[1]);
-        if (low.empty() || high.empty() || high[0] < low[0]) {
+        const auto low = firstValue(bounds[0]);
+        const auto high = firstValue(bounds[1]);
+        if (!low || !high || *high < *low) {
             return;
         }
-        const std::uint32_t lo = low[0];
-        const std::uint32_t hi = high[0];
+        const std::uint32_t lo = *low;
+        const std::uint32_t hi = *high;
         if (!spend(hi - lo + 1)) {
             return;
         }
@@ -272,7 +344,7 @@ class Reader {
             if (!token) {
                 break;
             }
-            _result[static_cast<std::uint16_t>(c)] = PDFCmapParser::readCMapData(*token);
+            readValues(*token, _result[static_cast<std::uint16_t>(c)]);
         }
     }
 
@@ -308,6 +380,7 @@ class Reader {
     std::size_t _curIdx = 0;
     std::size_t _rangeCodes = 0;
     PDFCmapTable _result;
+    std::vector<std::string_view> _tokens;
 };
 
 }  // namespace
@@ -318,37 +391,8 @@ PDFCmapParser::PDFCmapParser(std::string_view cmapData, std::int32_t kind)
       _oversized(cmapData.size() > kMaxInputBytes) {}
 
 std::u16string PDFCmapParser::readCMapData(std::string_view token) {
-    const bool isHex = token.find('<') != std::string_view::npos;
-    const std::size_t first = token.find_first_of(kNumberChars);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    std::size_t last = token.find_first_not_of(kNumberChars, first);
-    if (last == std::string_view::npos) {
-        last = token.size();
-    }
-    const std::string_view run = token.substr(first, last - first);
     std::u16string values;
-    if (!isHex) {
-        // One decimal group: its leading digits, 0 when it starts with a letter.
-        std::uint32_t v = 0;
-        for (const char c : run) {
-            if (c < '0' || c > '9') {
-                break;
-            }
-            v = (v * 10 + static_cast<std::uint32_t>(c - '0')) & 0xFFFF;
-        }
-        values.push_back(static_cast<char16_t>(v));
-        return values;
-    }
-    for (std::size_t i = 0; i < run.size() && values.size() < kMaxDestinationUnits; i += 4) {
-        std::uint32_t v = 0;
-        for (const char c : run.substr(i, 4)) {
-            v = v * 16 +
-                static_cast<std::uint32_t>(qm::hexDigitValue(static_cast<unsigned char>(c)));
-        }
-        values.push_back(static_cast<char16_t>(v));
-    }
+    readValues(token, values);
     return values;
 }
 

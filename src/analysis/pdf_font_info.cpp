@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -77,50 +78,73 @@ std::shared_ptr<const PDFCmapTable> budgetedUnicodeCMap(std::string_view data,
     return withinBudget(parseUnicodeCMap(data), budget);
 }
 
+// Values made once per name for the whole process: threads asking for a name being made wait
+// for it rather than make it again. Past kMaxNames names, only those that give a value are kept.
+template <typename Value>
+class MadeOncePerName {
+  public:
+    static constexpr std::size_t kMaxNames = 64;
+
+    template <typename Make>
+    Value get(std::string_view name, Make make) {
+        std::shared_ptr<Slot> slot;
+        {
+            const std::lock_guard lock(mutex_);
+            if (const auto it = slots_.find(name); it != slots_.end()) {
+                slot = it->second;
+            } else if (slots_.size() < kMaxNames) {
+                slot = std::make_shared<Slot>();
+                slots_.emplace(std::string(name), slot);
+            }
+        }
+        if (!slot) {
+            Value value = make();
+            if (value) {
+                auto made = std::make_shared<Slot>();
+                std::call_once(made->once, [&] { made->value = value; });
+                const std::lock_guard lock(mutex_);
+                slots_.try_emplace(std::string(name), std::move(made));
+            }
+            return value;
+        }
+        std::call_once(slot->once, [&] { slot->value = make(); });
+        return slot->value;
+    }
+
+  private:
+    struct Slot {
+        std::once_flag once;
+        Value value;
+    };
+    std::mutex mutex_;
+    std::map<std::string, std::shared_ptr<Slot>, std::less<>> slots_;
+};
+
 // The bundled "<Registry>-<Ordering>-UCS2" tables, read and parsed once each.
 std::shared_ptr<const PDFCmapTable> bundledTable(const std::string& registry,
                                                  const std::string& ordering) {
-    static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<const PDFCmapTable>> tables;
-    const std::string key = registry + '-' + ordering;
-    {
-        const std::lock_guard lock(mutex);
-        if (const auto it = tables.find(key); it != tables.end()) {
-            return it->second;
+    static MadeOncePerName<std::shared_ptr<const PDFCmapTable>> tables;
+    return tables.get(registry + '-' + ordering, [&]() -> std::shared_ptr<const PDFCmapTable> {
+        if (const auto data = readBundledUcs2Cmap(registry, ordering)) {
+            return parseUnicodeCMap(*data);
         }
-    }
-    std::shared_ptr<const PDFCmapTable> table;
-    if (const auto data = readBundledUcs2Cmap(registry, ordering)) {
-        table = parseUnicodeCMap(*data);
-    }
-    const std::lock_guard lock(mutex);
-    // Only names of bundled files reach here more than once; unsafe or unknown names are few.
-    if (table || tables.size() < 64) {
-        tables.emplace(key, table);
-    }
-    return table;
+        return nullptr;
+    });
 }
 
 // The bundled code → CID CMap named as a predefined encoding, read and parsed once each.
 std::shared_ptr<const PDFCodeCMap> bundledCodeCMap(std::string_view name) {
-    static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<const PDFCodeCMap>, std::less<>> cmaps;
-    {
-        const std::lock_guard lock(mutex);
-        if (const auto it = cmaps.find(name); it != cmaps.end()) {
-            return it->second;
+    static MadeOncePerName<std::shared_ptr<const PDFCodeCMap>> cmaps;
+    return cmaps.get(name, [&]() -> std::shared_ptr<const PDFCodeCMap> {
+        if (const auto data = readBundledCodeCmap(name)) {
+            auto cmap = PDFCodeCMap::parse(*data,
+                                           [](std::string_view n) { return readBundledCodeCmap(n); });
+            if (!cmap->empty()) {
+                return cmap;
+            }
         }
-    }
-    std::shared_ptr<const PDFCodeCMap> cmap;
-    if (const auto data = readBundledCodeCmap(name)) {
-        cmap = PDFCodeCMap::parse(*data, [](std::string_view n) { return readBundledCodeCmap(n); });
-        if (cmap->empty()) {
-            cmap = nullptr;
-        }
-    }
-    const std::lock_guard lock(mutex);
-    cmaps.emplace(std::string(name), cmap);
-    return cmap;
+        return nullptr;
+    });
 }
 
 // Whether a predefined encoding's codes reach their CIDs through a bundled CMap: the
@@ -177,13 +201,28 @@ struct PDFFontInfo::Decoding {
     // Code → text of a simple font's ToUnicode CMap.
     std::shared_ptr<const PDFCmapTable> toUnicode;
     std::unordered_map<std::uint16_t, std::u16string> differences;
-    // A simple font's own encoding, where it decides the codes.
-    std::optional<PDFBuiltInEncoding> builtIn;
+    // Whether a simple font's own encoding decides the codes that ToUnicode and Differences
+    // leave; it is read from `font` at the first such code that is decoded.
+    bool ownEncodingDecides = false;
+    std::shared_ptr<const PDFValue> font;
     // A composite font's embedded CMap: codes split by its codespace ranges and mapped to CIDs;
     // their text from ToUnicode by code (`toUnicode`), the CMap's bf entries, or `cidTexts`.
     std::shared_ptr<const PDFCodeCMap> codeCMap;
     // CID → text: the bundled table of the font's character collection or its program's map.
     std::shared_ptr<const PDFCmapTable> cidTexts;
+    // Whether the CID texts are Adobe-Japan1's bundled table, read at their first use (only to
+    // measure a code with the system font: the text comes from the character set).
+    bool readsJapan1Texts = false;
+    mutable std::once_flag japan1TextsRead;
+    mutable std::shared_ptr<const PDFCmapTable> japan1Texts;
+
+    const std::shared_ptr<const PDFCmapTable>& cidTextTable() const {
+        if (!readsJapan1Texts) {
+            return cidTexts;
+        }
+        std::call_once(japan1TextsRead, [this] { japan1Texts = bundledTable("Adobe", "Japan1"); });
+        return japan1Texts;
+    }
     // The CIDs of a predefined encoding's codes, by which its widths are listed; the text still
     // comes from the encoding's character set.
     std::shared_ptr<const PDFCodeCMap> widthCMap;
@@ -200,9 +239,34 @@ struct PDFFontInfo::Decoding {
         return swapBytes(static_cast<std::uint16_t>(cid <= 0xFFFF ? cid : 0));
     }
     // singleByte of every byte, filled once the fields above are set (simple fonts only), and
-    // its whole text where that is several units.
+    // its whole text where that is several units; `ownEncoding` holds the bytes that need the
+    // font's own encoding.
     std::array<char16_t, 256> singleBytes{};
     std::array<std::u16string_view, 256> singleTexts{};
+    std::bitset<256> needsOwnEncoding;
+
+    // The font's own encoding and the bytes it decides, filled once by readOwnEncoding().
+    struct OwnEncoding {
+        std::optional<PDFBuiltInEncoding> table;
+        std::array<char16_t, 256> bytes{};
+        std::array<std::u16string_view, 256> texts{};
+    };
+    mutable std::once_flag ownEncodingRead;
+    mutable OwnEncoding ownEncoding;
+
+    // Opening the program is costly and most fonts' codes are all decided without it.
+    const OwnEncoding& readOwnEncoding() const {
+        std::call_once(ownEncodingRead, [this] {
+            ownEncoding.table = pdfBuiltInEncoding(*font);
+            for (std::size_t byte = 0; byte < needsOwnEncoding.size(); ++byte) {
+                if (needsOwnEncoding[byte]) {
+                    fillByte(static_cast<std::uint8_t>(byte), &ownEncoding,
+                             ownEncoding.bytes[byte], ownEncoding.texts[byte]);
+                }
+            }
+        });
+        return ownEncoding;
+    }
     // convertCIDCharacter by key (the code word with its bytes exchanged), dense up to the
     // highest mapped key, kSeveralUnits where the text is longer; filled once `mapping` is set.
     std::vector<char16_t> cidCharacters;
@@ -225,18 +289,36 @@ struct PDFFontInfo::Decoding {
             return;
         }
         for (std::size_t byte = 0; byte < singleBytes.size(); ++byte) {
-            const std::u16string_view text = singleByteText(static_cast<std::uint8_t>(byte));
-            if (text.size() > 1) {
-                singleBytes[byte] = text[0];
-                singleTexts[byte] = text;
-            } else {
-                singleBytes[byte] = singleByteUncached(static_cast<std::uint8_t>(byte));
-            }
+            needsOwnEncoding[byte] = !fillByte(static_cast<std::uint8_t>(byte), nullptr,
+                                               singleBytes[byte], singleTexts[byte]);
         }
     }
 
-    // The text of several units that ToUnicode or Differences give a one-byte code, if any.
-    std::u16string_view singleByteText(std::uint8_t byte) const {
+    // The character of a one-byte code and its whole text where that is several units; false
+    // when they take the font's own encoding and `own` is null.
+    bool fillByte(std::uint8_t byte, const OwnEncoding* own, char16_t& character,
+                  std::u16string_view& text) const {
+        const auto whole = singleByteText(byte, own);
+        if (!whole) {
+            return false;
+        }
+        if (whole->size() > 1) {
+            character = (*whole)[0];
+            text = *whole;
+            return true;
+        }
+        const auto single = singleByteUncached(byte, own);
+        if (!single) {
+            return false;
+        }
+        character = *single;
+        return true;
+    }
+
+    // The text of several units that ToUnicode, Differences or the font's own encoding give a
+    // one-byte code, if any; none when it takes the own encoding and `own` is null.
+    std::optional<std::u16string_view> singleByteText(std::uint8_t byte,
+                                                      const OwnEncoding* own) const {
         if (toUnicode) {
             if (const auto it = toUnicode->find(byte);
                 it != toUnicode->end() && !it->second.empty()) {
@@ -247,10 +329,15 @@ struct PDFFontInfo::Decoding {
             it != differences.end() && !it->second.empty()) {
             return it->second;
         }
-        if (builtIn) {
-            return (*builtIn)[byte];
+        if (ownEncodingDecides) {
+            if (own == nullptr) {
+                return std::nullopt;
+            }
+            if (own->table) {
+                return (*own->table)[byte];
+            }
         }
-        return {};
+        return std::u16string_view();
     }
 
     // The whole text of a CID-keyed code word when it has several units; empty otherwise.
@@ -291,11 +378,17 @@ struct PDFFontInfo::Decoding {
             characterSet, std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(length)));
     }
 
-    char16_t singleByte(std::uint8_t byte) const { return singleBytes[byte]; }
+    char16_t singleByte(std::uint8_t byte) const {
+        return needsOwnEncoding[byte] ? readOwnEncoding().bytes[byte] : singleBytes[byte];
+    }
+    std::u16string_view singleText(std::uint8_t byte) const {
+        return needsOwnEncoding[byte] ? readOwnEncoding().texts[byte] : singleTexts[byte];
+    }
 
     // A one-byte code: ToUnicode, then Differences, then the font's own encoding where it has
-    // one, else the character set. Control characters do not decode.
-    char16_t singleByteUncached(std::uint8_t byte) const {
+    // one, else the character set; none when it takes the own encoding and `own` is null.
+    // Control characters do not decode.
+    std::optional<char16_t> singleByteUncached(std::uint8_t byte, const OwnEncoding* own) const {
         char16_t c = 0;
         if (toUnicode) {
             c = firstUnit(toUnicode, byte);
@@ -304,22 +397,25 @@ struct PDFFontInfo::Decoding {
             // A Differences entry decides its code, even one whose name gives no character.
             if (const auto it = differences.find(byte); it != differences.end()) {
                 c = it->second.empty() ? 0 : it->second[0];
-                return isControlCharacter(c) ? 0 : c;
+                return isControlCharacter(c) ? char16_t{0} : c;
             }
-            if (builtIn) {
-                const std::u16string& text = (*builtIn)[byte];
+            if (ownEncodingDecides && own == nullptr) {
+                return std::nullopt;
+            }
+            if (ownEncodingDecides && own->table) {
+                const std::u16string& text = (*own->table)[byte];
                 c = text.empty() ? 0 : text[0];
             } else {
                 c = convertEncodingCharacter(&byte, 1);
             }
         }
-        return isControlCharacter(c) ? 0 : c;
+        return isControlCharacter(c) ? char16_t{0} : c;
     }
 
     // The Unicode value of a code word, for measuring it with the system font.
     char32_t unicodeOf(std::uint16_t codeWord) const {
         if (codeCMap || widthCMap) {
-            return fullCharacter(cidTexts, swapBytes(codeWord));
+            return fullCharacter(cidTextTable(), swapBytes(codeWord));
         }
         if (pdfIsCIDMappingEncoding(encoding)) {
             return fullCharacter(mapping, swapBytes(codeWord));
@@ -399,7 +495,8 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource, PDFFontTa
         const bool named = encodingEntry != nullptr && (encodingEntry->dictionary() == nullptr ||
                                                         encodingName != nullptr || !symbolic);
         if (!named || standardSymbol) {
-            decoding->builtIn = pdfBuiltInEncoding(font);
+            decoding->ownEncodingDecides = true;
+            decoding->font = _fontResource;
         }
     }
 
@@ -452,7 +549,7 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource, PDFFontTa
             const std::string* registry = stringAt(info, "Registry");
             const std::string* ordering = stringAt(info, "Ordering");
             // The bundled CMaps are Adobe-Japan1's; another collection's CIDs differ.
-            decoding->cidTexts = bundledTable("Adobe", "Japan1");
+            decoding->readsJapan1Texts = true;
             if (registry != nullptr && ordering != nullptr &&
                 (*registry != "Adobe" || *ordering != "Japan1")) {
                 decoding->widthCMap = nullptr;
@@ -587,7 +684,7 @@ PDFFontInfo::DecodedCode PDFFontInfo::decodeCode(std::span<const std::uint8_t> b
             code.length = 1;
             code.codeWord = bytes[0];
             character = d.singleByte(bytes[0]);
-            code.text = d.singleTexts[bytes[0]];
+            code.text = d.singleText(bytes[0]);
         } else if (n == 1) {
             code.length = 2;
             code.codeWord = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));

@@ -233,39 +233,44 @@ std::unordered_map<std::uint32_t, double> PDFGlyphInfo::loadWidth(const PDFValue
     return map;
 }
 
-std::unordered_map<std::uint32_t, double> PDFGlyphInfo::loadW(const PDFValue& descendant,
-                                                              std::string_view key) {
+namespace {
+
+// The first value of each entry of a composite font's width array, by CID. An entry is either
+// "c_first c_last v..." or "c [v... v...]", with `stride` numbers to each value ("W" has one:
+// the width; "W2" three: w1y v1x v1y).
+std::unordered_map<std::uint32_t, double> loadWidthArray(const PDFValue& descendant,
+                                                         std::string_view key, std::size_t stride) {
     std::unordered_map<std::uint32_t, double> map;
     const PDFValue* w = descendant.find(key);
     if (w == nullptr || w->array() == nullptr) {
         return map;
     }
     const PDFArray& array = *w->array();
-    std::size_t budget = kMaxWidthEntries;
+    std::size_t budget = PDFGlyphInfo::kMaxWidthEntries;
     std::size_t i = 0;
     while (i + 1 < array.size() && budget > 0) {
         const std::int64_t first = array[i].integer().value_or(0);
         const PDFValue& second = array[i + 1];
         if (second.number() != nullptr) {
-            if (i + 2 >= array.size()) {
+            if (i + 1 + stride >= array.size()) {
                 break;
             }
-            const auto width = array[i + 2].real();
+            const auto value = array[i + 2].real();
             const std::int64_t lo = std::max<std::int64_t>(first, 0);
             const std::int64_t hi = std::min<std::int64_t>(*second.integer(), kMaxCode);
-            for (std::int64_t c = lo; width && c <= hi && budget > 0; ++c, --budget) {
-                map[static_cast<std::uint32_t>(c)] = *width;
+            for (std::int64_t c = lo; value && c <= hi && budget > 0; ++c, --budget) {
+                map[static_cast<std::uint32_t>(c)] = *value;
             }
-            i += 3;
-        } else if (const PDFArray* widths = second.array()) {
-            for (std::size_t j = 0; j < widths->size() && budget > 0; ++j, --budget) {
+            i += 2 + stride;
+        } else if (const PDFArray* values = second.array()) {
+            for (std::size_t j = 0; stride * j < values->size() && budget > 0; ++j, --budget) {
                 const std::int64_t c = first + static_cast<std::int64_t>(j);
                 if (c > kMaxCode) {
                     break;
                 }
-                const auto width = (*widths)[j].real();
-                if (c >= 0 && width) {
-                    map[static_cast<std::uint32_t>(c)] = *width;
+                const auto value = (*values)[stride * j].real();
+                if (c >= 0 && value) {
+                    map[static_cast<std::uint32_t>(c)] = *value;
                 }
             }
             i += 2;
@@ -276,48 +281,15 @@ std::unordered_map<std::uint32_t, double> PDFGlyphInfo::loadW(const PDFValue& de
     return map;
 }
 
+}  // namespace
+
+std::unordered_map<std::uint32_t, double> PDFGlyphInfo::loadW(const PDFValue& descendant,
+                                                              std::string_view key) {
+    return loadWidthArray(descendant, key, 1);
+}
+
 std::unordered_map<std::uint32_t, double> PDFGlyphInfo::loadW2(const PDFValue& descendant) {
-    std::unordered_map<std::uint32_t, double> map;
-    const PDFValue* w = descendant.find("W2");
-    if (w == nullptr || w->array() == nullptr) {
-        return map;
-    }
-    const PDFArray& array = *w->array();
-    std::size_t budget = kMaxWidthEntries;
-    std::size_t i = 0;
-    while (i + 1 < array.size() && budget > 0) {
-        const std::int64_t first = array[i].integer().value_or(0);
-        const PDFValue& second = array[i + 1];
-        if (second.number() != nullptr) {
-            // c_first c_last w1y v1x v1y
-            if (i + 4 >= array.size()) {
-                break;
-            }
-            const auto advance = array[i + 2].real();
-            const std::int64_t lo = std::max<std::int64_t>(first, 0);
-            const std::int64_t hi = std::min<std::int64_t>(*second.integer(), kMaxCode);
-            for (std::int64_t c = lo; advance && c <= hi && budget > 0; ++c, --budget) {
-                map[static_cast<std::uint32_t>(c)] = *advance;
-            }
-            i += 5;
-        } else if (const PDFArray* entries = second.array()) {
-            // c [w1y v1x v1y w1y v1x v1y ...]
-            for (std::size_t j = 0; 3 * j < entries->size() && budget > 0; ++j, --budget) {
-                const std::int64_t c = first + static_cast<std::int64_t>(j);
-                if (c > kMaxCode) {
-                    break;
-                }
-                const auto advance = (*entries)[3 * j].real();
-                if (c >= 0 && advance) {
-                    map[static_cast<std::uint32_t>(c)] = *advance;
-                }
-            }
-            i += 2;
-        } else {
-            i += 2;
-        }
-    }
-    return map;
+    return loadWidthArray(descendant, "W2", 3);
 }
 
 std::vector<std::uint16_t> PDFGlyphInfo::readCIDToGIDMap(std::string_view bytes) {

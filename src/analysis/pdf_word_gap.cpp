@@ -65,15 +65,20 @@ bool canSeparate(std::u16string_view before, std::u16string_view after) {
     return !(isCJKCharacter(a) && isCJKCharacter(b));
 }
 
+double PDFWordGapTracker::lengthOf(PointD em) const {
+    // A line's glyphs share their font size vector: its length is kept, not computed again.
+    return em.x == em_.x && em.y == em_.y ? emLength_ : length(em);
+}
+
 bool PDFWordGapTracker::isWordGap(PointD start, PointD em) const {
     if (!valid_) {
         return false;
     }
-    const double size = std::max(length(em_), length(em));
+    const double size = std::max(emLength_, lengthOf(em));
     if (!(size > 0) || !std::isfinite(size)) {
         return false;
     }
-    const double along = ((start.x - end_.x) * em_.x + (start.y - end_.y) * em_.y) / length(em_);
+    const double along = ((start.x - end_.x) * em_.x + (start.y - end_.y) * em_.y) / emLength_;
     if (!std::isfinite(along)) {
         return false;
     }
@@ -81,7 +86,8 @@ bool PDFWordGapTracker::isWordGap(PointD start, PointD em) const {
 }
 
 void PDFWordGapTracker::record(PointD end, PointD em) {
-    valid_ = length(em) > 0;
+    emLength_ = lengthOf(em);
+    valid_ = emLength_ > 0;
     end_ = end;
     em_ = em;
 }

@@ -36,9 +36,13 @@ class PDFWordGapTracker {
     void record(PointD end, PointD em);
 
   private:
+    double lengthOf(PointD em) const;
+
     bool valid_ = false;
     PointD end_;
     PointD em_;
+    // The length of `em_`.
+    double emLength_ = 0;
 };
 
 }  // namespace qm

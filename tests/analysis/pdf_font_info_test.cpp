@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/pdf_glyph_info.h"
@@ -242,6 +245,38 @@ TEST(PDFFontInfoTest, EncodingDictionaryWithoutBaseEncodingStillAppliesDifferenc
     const PDFFontInfo font(simpleFont(PDFDictionary{{"Differences", PDFArray{97, "eacute"}}}));
     EXPECT_EQ(font.encoding(), PDFFontEncodingUnknown);
     EXPECT_EQ(decodeAll(font, bytesOf("ab")).text, u"\u00E9b");
+}
+
+TEST(PDFFontInfoTest, OwnEncodingDecidesWhatToUnicodeAndDifferencesLeaveFromAnyThread) {
+    std::ifstream in("/usr/share/fonts/type1/urw-base35/NimbusRoman-Regular.t1", std::ios::binary);
+    ASSERT_TRUE(in.good()) << "fonts-urw-base35 is needed";
+    const std::string type1((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Symbolic, Differences without a base encoding: the program's built-in (standard)
+    // encoding decides the codes that ToUnicode and Differences leave.
+    PDFDictionary font =
+        *simpleFont(PDFDictionary{{"Differences", PDFArray{66, "C", 200, "zzz"}}}).dictionary();
+    font.insert_or_assign("Subtype", "Type1");
+    font.emplace("FontDescriptor", PDFDictionary{{"Type", "FontDescriptor"},
+                                                 {"Flags", 4},
+                                                 {"FontFile", stream(type1)}});
+    font.emplace("ToUnicode", stream("1 beginbfchar\n<41> <00DF>\nendbfchar\n"));
+    const PDFFontInfo info{PDFValue(font)};
+    // ToUnicode, Differences, an unknown Differences name, the program's "a", its "fi" ligature
+    // (two units) and a code its encoding leaves empty.
+    const auto bytes = bytesOf("AB\xC8" "a\xAE\x01");
+    const std::u16string expected = u"\u00DFC.afi.";
+    // The program is read by whichever thread first decodes a code that needs it.
+    std::vector<std::u16string> results(4);
+    {
+        std::vector<std::jthread> threads;
+        for (auto& result : results) {
+            threads.emplace_back([&] { result = decodeAll(info, bytes).text; });
+        }
+    }
+    for (const auto& result : results) {
+        EXPECT_EQ(result, expected);
+    }
+    EXPECT_EQ(decodeAll(info, bytes).text, expected);
 }
 
 TEST(PDFFontInfoTest, EncodingValuesOfOtherKindsGiveUnknown) {
