@@ -86,6 +86,26 @@ PDFStreamData::Format formatOfFilters(const std::vector<QPDFObjectHandle>& filte
     return PDFStreamData::Format::Raw;
 }
 
+// A scratch stream holding `data` under `stream`'s filters up to, not including, the last one
+// (the image codec) with their parameters; null when the stream has no owning document.
+QPDFObjectHandle codecInput(QPDFObjectHandle stream, std::vector<QPDFObjectHandle> filters,
+                            std::string data) {
+    QPDF* owner = stream.getOwningQPDF();
+    if (owner == nullptr) {
+        return QPDFObjectHandle::newNull();
+    }
+    filters.pop_back();
+    std::vector<QPDFObjectHandle> parms = asList(stream.getDict().getKey("/DecodeParms"));
+    if (!parms.empty()) {
+        parms.resize(filters.size(), QPDFObjectHandle::newNull());
+    }
+    QPDFObjectHandle scratch = QPDFObjectHandle::newStream(owner);
+    scratch.replaceStreamData(
+        std::move(data), QPDFObjectHandle::newArray(filters),
+        parms.empty() ? QPDFObjectHandle::newNull() : QPDFObjectHandle::newArray(parms));
+    return scratch;
+}
+
 }  // namespace
 
 PDFStreamData::Format PDFStreamData::formatOf(QPDFObjectHandle stream) {
@@ -118,22 +138,11 @@ std::optional<PDFStreamData::Result> PDFStreamData::copy(QPDFObjectHandle stream
             return result;
         }
         // Decode the filters before the codec through a scratch stream that names only them.
-        QPDF* owner = stream.getOwningQPDF();
-        if (owner == nullptr) {
-            return std::nullopt;
-        }
-        filters.pop_back();
-        std::vector<QPDFObjectHandle> parms = asList(dict.getKey("/DecodeParms"));
-        if (!parms.empty()) {
-            parms.resize(filters.size(), QPDFObjectHandle::newNull());
-        }
         const std::shared_ptr<Buffer> raw = stream.getRawStreamData();
-        QPDFObjectHandle scratch = QPDFObjectHandle::newStream(owner);
-        scratch.replaceStreamData(
-            std::string(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize()),
-            QPDFObjectHandle::newArray(filters),
-            parms.empty() ? QPDFObjectHandle::newNull() : QPDFObjectHandle::newArray(parms));
-        if (!pipe(scratch, limit, result)) {
+        QPDFObjectHandle scratch = codecInput(
+            stream, std::move(filters),
+            std::string(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize()));
+        if (!scratch.isStream() || !pipe(scratch, limit, result)) {
             return std::nullopt;
         }
         return result;
@@ -157,20 +166,8 @@ std::optional<PDFStreamData::Encoded> PDFStreamData::encode(QPDFObjectHandle str
             }
         } else if (filters.size() > 1) {
             // The filters before the codec are decoded through a scratch stream, as `copy` does.
-            QPDF* owner = stream.getOwningQPDF();
-            if (owner == nullptr) {
-                return std::nullopt;
-            }
-            filters.pop_back();
-            std::vector<QPDFObjectHandle> parms = asList(dict.getKey("/DecodeParms"));
-            if (!parms.empty()) {
-                parms.resize(filters.size(), QPDFObjectHandle::newNull());
-            }
-            QPDFObjectHandle scratch = QPDFObjectHandle::newStream(owner);
-            scratch.replaceStreamData(
-                std::string(), QPDFObjectHandle::newArray(filters),
-                parms.empty() ? QPDFObjectHandle::newNull() : QPDFObjectHandle::newArray(parms));
-            if (!filterable(scratch)) {
+            QPDFObjectHandle scratch = codecInput(stream, std::move(filters), std::string());
+            if (!scratch.isStream() || !filterable(scratch)) {
                 return std::nullopt;
             }
         }
