@@ -236,6 +236,7 @@ TEST_F(PDFInspectorWindowControllerTest, FollowsTheActiveDocumentWindowOnly) {
 
     // The inspector's own activation changes nothing.
     activate(PDFInspectorWindowController::instance().window());
+    ASSERT_EQ(QApplication::activeWindow(), &PDFInspectorWindowController::instance().window());
     EXPECT_EQ(field(Field::title), QStringLiteral("B"));
 
     // Back in A, on its second page: the page that is current then.
