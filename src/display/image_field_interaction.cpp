@@ -256,8 +256,13 @@ double ImageFieldInteraction::magnifyToFit() {
         return 0;
     }
     const bool continuous = view_->layoutMode() == ImageFieldLayoutModeContinuous;
+    // The column's width is measured against the pane as the scrollers will leave it after
+    // the fit, not as they stand before it.
     const std::optional<double> fit =
-        qm::fitMagnification(continuous, view_->frameSize(), scrollView_->clipFrameSize());
+        continuous ? qm::continuousFitMagnification(view_->frameSize(),
+                                                    scrollView_->unobstructedClipFrameSize(),
+                                                    scrollView_->verticalScrollerWidth())
+                   : qm::fitMagnification(false, view_->frameSize(), scrollView_->clipFrameSize());
     if (!fit) {
         // Nothing to fit: the magnification stays.
         return scrollView_->magnification();

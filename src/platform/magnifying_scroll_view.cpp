@@ -6,8 +6,11 @@
 #include <QNativeGestureEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -106,6 +109,23 @@ RectD MagnifyingScrollView::documentVisibleRect() const {
 
 SizeD MagnifyingScrollView::clipFrameSize() const {
     return {static_cast<double>(viewport()->width()), static_cast<double>(viewport()->height())};
+}
+
+SizeD MagnifyingScrollView::unobstructedClipFrameSize() const {
+    const QSize size = maximumViewportSize();
+    return {static_cast<double>(size.width()), static_cast<double>(size.height())};
+}
+
+double MagnifyingScrollView::verticalScrollerWidth() const {
+    if (!hasVerticalScroller_) {
+        return 0;
+    }
+    // As the scroll area lays the bar out; a bar drawn over the content takes nothing.
+    QStyleOptionSlider option;
+    option.initFrom(verticalScrollBar());
+    const int overlap =
+        style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarOverlap, &option, verticalScrollBar());
+    return std::max(0, verticalScrollBar()->sizeHint().width() - overlap);
 }
 
 void MagnifyingScrollView::scrollToPoint(PointD origin) {

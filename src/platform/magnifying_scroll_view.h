@@ -49,6 +49,10 @@ class MagnifyingScrollView : public QAbstractScrollArea {
     RectD documentVisibleRect() const;
     // The viewport's size in pixels.
     SizeD clipFrameSize() const;
+    // The viewport's size with no scroll bar shown.
+    SizeD unobstructedClipFrameSize() const;
+    // How much of the viewport's width a shown vertical scroll bar takes.
+    double verticalScrollerWidth() const;
     // Moves the clip area's origin to `origin`, subject to the clip constraint.
     void scrollToPoint(PointD origin);
 
