@@ -83,6 +83,16 @@ void PDFWindowController::loadWindow() {
                                                              _thumbnailsViewController.get(),
                                                              window_->toolbar().sidebarButton());
     window_->rootSplitView()->setSubviewsResizedHandler([this] { splitViewDidResizeSubviews(); });
+    viewCommands_ = std::make_unique<qm::ViewCommands>(
+        window_->imageFieldView(), window_->interaction(), window_->scrollView(),
+        window_->toolbar().dragModeButton(),
+        qm::ViewCommands::Hooks{[this](double m) { _targetMagnification = m; },
+                                [this] { setWindowNeedsUpdate(); }});
+    pageJumpCommands_ = std::make_unique<qm::PageJumpCommands>(
+        window_.get(), window_->interaction(), window_->toolbar().pageNumberField(),
+        qm::PageJumpCommands::Document{
+            [this] { return _documentWrapper ? _documentWrapper->pages() : 0; },
+            [this] { return _showingPage; }});
 
     installCommands();
     validation_ = std::make_unique<qm::WindowValidation>(
@@ -127,12 +137,7 @@ void PDFWindowController::loadWindow() {
         [this](int segment) { handleBackForwardSegment(segment); });
     toolbar.previousAndNext()->setHandler(
         [this](int segment) { handleMoveOnePageSegment(segment); });
-    toolbar.zoom()->setHandler([this](int segment) {
-        constexpr A actions[] = {A::zoomOut, A::zoomToActualSize, A::zoomIn};
-        if (segment >= 0 && segment < 3) {
-            perform(actions[segment]);
-        }
-    });
+    toolbar.zoom()->setHandler([this](int segment) { handleZoomSegmentWithActualSize(segment); });
     for (const auto& [control, action] :
          {std::pair{toolbar.rotateLeft(), A::rotateSelectedPagesToLeft},
           std::pair{toolbar.rotateRight(), A::rotateSelectedPagesToRight},
@@ -146,8 +151,6 @@ void PDFWindowController::loadWindow() {
         });
     }
     validation_->bindWidget(toolbar.searchField(), A::showSearchDialog);
-    // Shows the current page; typing a page to go to comes with the page-jump command.
-    toolbar.pageNumberField()->setReadOnly(true);
     validation_->update();
 }
 
@@ -180,6 +183,10 @@ void PDFWindowController::installCommands() {
     commands_[A::showHideSideBar] = [this] { showHideSideBar(); };
     commands_[A::showTableofContents] = [this] { showTableofContents(); };
     commands_[A::showThumbnail] = [this] { showThumbnail(); };
+    qm::installViewCommands(*viewCommands_, [this](A action, std::function<void()> command) {
+        commands_[action] = std::move(command);
+    });
+    commands_[A::showPageJumpSheet] = [this] { pageJumpCommands_->showPageJumpSheet(); };
 }
 
 void PDFWindowController::setCommand(qm::WindowAction action, std::function<void()> command) {
@@ -323,6 +330,28 @@ void PDFWindowController::handleMoveOnePageSegment(int segment) {
         perform(qm::WindowAction::goToPreviousPage);
     } else if (segment == 1) {
         perform(qm::WindowAction::goToNextPage);
+    }
+}
+
+void PDFWindowController::handleZoomSegment(int segment) {
+    if (segment == 0) {
+        perform(qm::WindowAction::zoomOut);
+    } else if (segment == 1) {
+        perform(qm::WindowAction::zoomIn);
+    }
+}
+
+void PDFWindowController::handleZoomSegmentWithActualSize(int segment) {
+    constexpr qm::WindowAction actions[] = {
+        qm::WindowAction::zoomOut, qm::WindowAction::zoomToActualSize, qm::WindowAction::zoomIn};
+    if (segment >= 0 && segment < 3) {
+        perform(actions[segment]);
+    }
+}
+
+void PDFWindowController::handlePageJumpToolBarItem(const QString& text) {
+    if (pageJumpCommands_) {
+        pageJumpCommands_->handlePageJumpToolBarItem(text);
     }
 }
 

@@ -62,7 +62,8 @@ void WindowValidation::update() {
         if (!has(entry.action)) {
             entry.control->setEnabled(false, entry.segment);
         } else if (!validatedByItem) {
-            entry.control->setEnabled(true, entry.segment);
+            // A segment of no toolbar item follows its command's menu row.
+            entry.control->setEnabled(validateMenuItem(entry.action, state).enabled, entry.segment);
         }
     }
     for (const auto& [widget, action] : widgets_) {

@@ -36,7 +36,8 @@ class WindowValidation {
     void addMenus(const DocumentMenus& menus);
     // The item's segments are enabled by the item's own validation.
     void addToolbarItem(std::unique_ptr<ToolbarItem> item);
-    // The segment that sends `action`; disabled while the window lacks the command.
+    // The segment that sends `action`; disabled while the window lacks the command, and
+    // otherwise, unless a toolbar item validates it, enabled as the command's menu item.
     void bindSegment(SegmentedControl* control, int segment, WindowAction action);
     // A widget that is enabled exactly while the window has the command.
     void bindWidget(QWidget* widget, WindowAction action);
