@@ -64,6 +64,8 @@ TEST_F(WindowCommandsTest, ZoomCommandsStepFromTheShownMagnificationAndLeaveFitM
         double from;
         std::function<void(PDFWindowController&)> send;
         double to;
+        // A segment outside the control sends no command.
+        bool zooms = true;
     };
     const auto command = [](WindowAction action) {
         return [action](PDFWindowController& c) { c.perform(action); };
@@ -85,10 +87,10 @@ TEST_F(WindowCommandsTest, ZoomCommandsStepFromTheShownMagnificationAndLeaveFitM
         {"three segments: out", 2.0, segment(0), 1.5},
         {"three segments: actual size", 2.0, segment(1), 1.0},
         {"three segments: in", 2.0, segment(2), 3.0},
-        {"three segments: other", 2.0, segment(3), 2.0},
+        {"three segments: other", 2.0, segment(3), 2.0, false},
         {"two segments: out", 0.5, twoSegment(0), 0.4},
         {"two segments: in", 0.5, twoSegment(1), 0.75},
-        {"two segments: other", 0.5, twoSegment(2), 0.5},
+        {"two segments: other", 0.5, twoSegment(2), 0.5, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,8 +106,8 @@ TEST_F(WindowCommandsTest, ZoomCommandsStepFromTheShownMagnificationAndLeaveFitM
 
         EXPECT_DOUBLE_EQ(controller->scrollView()->magnification(), c.to);
         EXPECT_DOUBLE_EQ(controller->targetMagnification(), c.to);
-        // Any zoom command turns the fit mode off; a segment that sends none leaves it.
-        EXPECT_EQ(view->fitToWindow(), c.to == c.from && c.to != 6.0 && c.to != 0.05);
+        // Any zoom command turns the fit mode off.
+        EXPECT_EQ(view->fitToWindow(), !c.zooms);
     }
 }
 
