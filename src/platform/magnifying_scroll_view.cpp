@@ -194,6 +194,22 @@ void MagnifyingScrollView::magnifyToFitRect(const RectD& rect) {
     commit(originCentering(rect, {frame.width / *m, frame.height / *m}), *m);
 }
 
+void MagnifyingScrollView::magnifyToFitDocument() {
+    stopAnimation();
+    const RectD rect = documentFrame();
+    const SizeD frame = unobstructedClipFrameSize();
+    const auto fit = magnificationToFit(rect, frame);
+    const auto m =
+        fit ? clampMagnification(*fit, minMagnification_, maxMagnification_) : std::nullopt;
+    if (!m) {
+        return;
+    }
+    commit(originCentering(rect, {frame.width / *m, frame.height / *m}), *m);
+    // The scroll bars have gone with the fit: centred again in the viewport they leave.
+    const SizeD now = clipFrameSize();
+    commit(originCentering(rect, {now.width / *m, now.height / *m}), *m);
+}
+
 void MagnifyingScrollView::setHasHorizontalScroller(bool on) {
     hasHorizontalScroller_ = on;
     applyScrollBarPolicies();

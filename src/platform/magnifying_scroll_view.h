@@ -72,6 +72,9 @@ class MagnifyingScrollView : public QAbstractScrollArea {
     void setMagnificationAnimationDuration(std::chrono::milliseconds duration);
     // The magnification at which `rect` fits, with `rect` centred.
     void magnifyToFitRect(const RectD& rect);
+    // The magnification at which the whole document fits, centred. Nothing scrolls then, so
+    // the document fits the viewport as it is without scroll bars.
+    void magnifyToFitDocument();
 
     bool hasHorizontalScroller() const { return hasHorizontalScroller_; }
     bool hasVerticalScroller() const { return hasVerticalScroller_; }

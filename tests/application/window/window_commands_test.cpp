@@ -29,13 +29,17 @@ using namespace std::chrono_literals;
 class WindowCommandsTest : public ::testing::Test {
   protected:
     std::unique_ptr<PDFWindowController> open(int pages = 12) {
+        return openBytes(qm::test::buildBlankPdf(pages));
+    }
+
+    std::unique_ptr<PDFWindowController> openBytes(const std::string& bytes) {
         Preferences::setInitialZoomKind(0);
         Preferences::setInitialZoomRatio(100);
         auto controller = std::make_unique<PDFWindowController>(
             std::function<void()>{}, PDFWindowController::Environment{executor_, &center_});
         controller->window().setAttribute(Qt::WA_DontShowOnScreen);
         controller->window().resize(900, 700);
-        controller->setPDFDataProvider(qm::test::memoryProvider(qm::test::buildBlankPdf(pages)));
+        controller->setPDFDataProvider(qm::test::memoryProvider(bytes));
         controller->showWindow();
         QApplication::setActiveWindow(&controller->window());
         QCoreApplication::processEvents();
@@ -204,6 +208,33 @@ TEST_F(WindowCommandsTest, AFitInTheContinuousLayoutLeavesNoHorizontalScroller) 
             controller->imageFieldView()->frameSize().width * scroll->magnification();
         EXPECT_LE(column, scroll->viewport()->width());
         EXPECT_GT(column, scroll->viewport()->width() - 2);
+    }
+}
+
+TEST_F(WindowCommandsTest, APagedFitUsesThePaneTheScrollersLeave) {
+    for (const WindowAction fit : {WindowAction::zoomToFit, WindowAction::toggleAutoFitMode}) {
+        SCOPED_TRACE(qm::windowActionName(fit));
+        // A tall page, so that both scrollers show before the fit.
+        const auto controller = openBytes(qm::test::buildPdf({{qm::RectD{0, 0, 200, 400}}}));
+        qm::MagnifyingScrollView* const scroll = controller->scrollView();
+        scroll->setMagnification(6.0);
+        settle(*controller);
+        ASSERT_TRUE(scroll->horizontalScrollBar()->isVisible());
+        ASSERT_TRUE(scroll->verticalScrollBar()->isVisible());
+
+        controller->perform(fit);
+        settle(*controller);
+
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+        const qm::SizeD page = controller->imageFieldView()->frameSize();
+        const double m = scroll->magnification();
+        const double widthLeft = scroll->viewport()->width() - page.width * m;
+        const double heightLeft = scroll->viewport()->height() - page.height * m;
+        EXPECT_GE(widthLeft, -0.5);
+        EXPECT_GE(heightLeft, -0.5);
+        // The page touches the pane on one side.
+        EXPECT_LT(std::min(widthLeft, heightLeft), 1.0);
     }
 }
 
