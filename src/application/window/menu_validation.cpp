@@ -30,6 +30,8 @@ MenuItemValidation validateMenuItem(WindowAction action, const WindowState& stat
             return {state.twoPage, state.pageDirection == 0};
         case WindowAction::rightToLeft:
             return {state.twoPage, state.pageDirection == 1};
+        case WindowAction::showHideInspector:
+            return {true, state.inspectorVisible};
         case WindowAction::showHideSideBar:
             return {true, !state.sideBarHidden};
         case WindowAction::showThumbnail:
