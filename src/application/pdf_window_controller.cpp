@@ -91,6 +91,16 @@ void PDFWindowController::loadWindow() {
         environment_.executor ? environment_.executor
                               : std::make_shared<qm::QtMainThreadExecutor>(window_.get()),
         environment_.alerts);
+    viewCommands_ = std::make_unique<qm::ViewCommands>(
+        window_->imageFieldView(), window_->interaction(), window_->scrollView(),
+        window_->toolbar().dragModeButton(),
+        qm::ViewCommands::Hooks{[this](double m) { _targetMagnification = m; },
+                                [this] { setWindowNeedsUpdate(); }});
+    pageJumpCommands_ = std::make_unique<qm::PageJumpCommands>(
+        window_.get(), window_->interaction(), window_->toolbar().pageNumberField(),
+        qm::PageJumpCommands::Document{
+            [this] { return _documentWrapper ? _documentWrapper->pages() : 0; },
+            [this] { return _showingPage; }});
 
     installCommands();
     validation_ = std::make_unique<qm::WindowValidation>(
@@ -135,12 +145,7 @@ void PDFWindowController::loadWindow() {
         [this](int segment) { handleBackForwardSegment(segment); });
     toolbar.previousAndNext()->setHandler(
         [this](int segment) { handleMoveOnePageSegment(segment); });
-    toolbar.zoom()->setHandler([this](int segment) {
-        constexpr A actions[] = {A::zoomOut, A::zoomToActualSize, A::zoomIn};
-        if (segment >= 0 && segment < 3) {
-            perform(actions[segment]);
-        }
-    });
+    toolbar.zoom()->setHandler([this](int segment) { handleZoomSegmentWithActualSize(segment); });
     for (const auto& [control, action] :
          {std::pair{toolbar.rotateLeft(), A::rotateSelectedPagesToLeft},
           std::pair{toolbar.rotateRight(), A::rotateSelectedPagesToRight},
@@ -154,8 +159,10 @@ void PDFWindowController::loadWindow() {
         });
     }
     validation_->bindWidget(toolbar.searchField(), A::showSearchDialog);
-    validation_->bindSegment(toolbar.searchBackNext(), 0, A::goSearchBack);
-    validation_->bindSegment(toolbar.searchBackNext(), 1, A::goSearchNext);
+    // Stepping without a result does nothing, so the segment stays on like the field.
+    constexpr auto always = qm::WindowValidation::SegmentEnabling::always;
+    validation_->bindSegment(toolbar.searchBackNext(), 0, A::goSearchBack, always);
+    validation_->bindSegment(toolbar.searchBackNext(), 1, A::goSearchNext, always);
     toolbar.searchBackNext()->setHandler([this](int segment) {
         searchCommands_->handleSearchBackNextSegment(segment);
         setWindowNeedsUpdate();
@@ -174,8 +181,6 @@ void PDFWindowController::loadWindow() {
     validation_->bindSegmentImage(toolbar.inspectorButton(), 0, A::showHideInspector,
                                   QStringLiteral("TB_inspector"),
                                   QStringLiteral("TB_inspector_On"));
-    // Shows the current page; typing a page to go to comes with the page-jump command.
-    toolbar.pageNumberField()->setReadOnly(true);
     validation_->update();
 }
 
@@ -212,6 +217,10 @@ void PDFWindowController::installCommands() {
     commands_[A::goSearchNext] = [this] { searchCommands_->goSearchNext(); };
     commands_[A::goSearchBack] = [this] { searchCommands_->goSearchBack(); };
     commands_[A::copy] = [this] { searchCommands_->copy(); };
+    qm::installViewCommands(*viewCommands_, [this](A action, std::function<void()> command) {
+        commands_[action] = std::move(command);
+    });
+    commands_[A::showPageJumpSheet] = [this] { pageJumpCommands_->showPageJumpSheet(); };
     commands_[A::showHideInspector] = [this] { showHideInspector(); };
 }
 
@@ -359,6 +368,28 @@ void PDFWindowController::handleMoveOnePageSegment(int segment) {
         perform(qm::WindowAction::goToPreviousPage);
     } else if (segment == 1) {
         perform(qm::WindowAction::goToNextPage);
+    }
+}
+
+void PDFWindowController::handleZoomSegment(int segment) {
+    if (segment == 0) {
+        perform(qm::WindowAction::zoomOut);
+    } else if (segment == 1) {
+        perform(qm::WindowAction::zoomIn);
+    }
+}
+
+void PDFWindowController::handleZoomSegmentWithActualSize(int segment) {
+    constexpr qm::WindowAction actions[] = {
+        qm::WindowAction::zoomOut, qm::WindowAction::zoomToActualSize, qm::WindowAction::zoomIn};
+    if (segment >= 0 && segment < 3) {
+        perform(actions[segment]);
+    }
+}
+
+void PDFWindowController::handlePageJumpToolBarItem(const QString& text) {
+    if (pageJumpCommands_) {
+        pageJumpCommands_->handlePageJumpToolBarItem(text);
     }
 }
 

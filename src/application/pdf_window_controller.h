@@ -31,7 +31,9 @@
 #include "application/toolbar/toolbar_item_validation.h"
 #include "application/window/document_menus.h"
 #include "application/window/menu_validation.h"
+#include "application/window/page_jump_commands.h"
 #include "application/window/side_bar_commands.h"
+#include "application/window/view_commands.h"
 #include "application/window/window_action.h"
 #include "application/window/window_state.h"
 #include "application/window/window_validation.h"
@@ -145,6 +147,16 @@ class PDFWindowController final : public ImageFieldViewDelegate,
     void handleBackForwardSegment(int segment);
     // Segment 0 previous page, 1 next page; others nothing.
     void handleMoveOnePageSegment(int segment);
+    // Segment 0 zoom out, 1 zoom in; others nothing.
+    void handleZoomSegment(int segment);
+    // Segment 0 zoom out, 1 actual size, 2 zoom in; others nothing.
+    void handleZoomSegmentWithActualSize(int segment);
+    // The toolbar's page-number field was entered with `text`.
+    void handlePageJumpToolBarItem(const QString& text);
+    // Zoom, layout, direction, rotation and drag mode; null before the window is loaded.
+    qm::ViewCommands* viewCommands() const { return viewCommands_.get(); }
+    // The toolbar page field and the page-jump sheet; null before the window is loaded.
+    qm::PageJumpCommands* pageJumpCommands() const { return pageJumpCommands_.get(); }
 
     // Toolbar validation.
     bool canGoBack() const override;
@@ -236,6 +248,8 @@ class PDFWindowController final : public ImageFieldViewDelegate,
     std::unique_ptr<ThumbnailsViewController> _thumbnailsViewController;
     std::unique_ptr<qm::SideBarCommands> sideBarCommands_;
     std::unique_ptr<qm::SearchCommands> searchCommands_;
+    std::unique_ptr<qm::ViewCommands> viewCommands_;
+    std::unique_ptr<qm::PageJumpCommands> pageJumpCommands_;
     std::deque<std::uint64_t> m_back_history;
     std::deque<std::uint64_t> m_forward_history;
     bool _shouldTouchHistory = true;

@@ -256,14 +256,20 @@ double ImageFieldInteraction::magnifyToFit() {
         return 0;
     }
     const bool continuous = view_->layoutMode() == ImageFieldLayoutModeContinuous;
+    // The column's width is measured against the pane as the scrollers will leave it after
+    // the fit, not as they stand before it.
     const std::optional<double> fit =
-        qm::fitMagnification(continuous, view_->frameSize(), scrollView_->clipFrameSize());
+        continuous ? qm::continuousFitMagnification(view_->frameSize(),
+                                                    scrollView_->unobstructedClipFrameSize(),
+                                                    scrollView_->verticalScrollerWidth())
+                   : qm::fitMagnification(false, view_->frameSize(),
+                                          scrollView_->unobstructedClipFrameSize());
     if (!fit) {
         // Nothing to fit: the magnification stays.
         return scrollView_->magnification();
     }
     if (!continuous) {
-        scrollView_->magnifyToFitRect({0, 0, view_->frameSize().width, view_->frameSize().height});
+        scrollView_->magnifyToFitDocument();
     } else {
         const qm::RectD visible = view_->host() ? view_->host()->visibleRect() : qm::RectD{};
         // The top-left of what is shown stays in place, so the reading position holds.

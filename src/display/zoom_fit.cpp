@@ -27,6 +27,17 @@ std::optional<double> fitMagnification(bool continuous, SizeD viewFrame, SizeD c
     return keptMagnification(std::min(widthRatio, clipFrame.height / viewFrame.height));
 }
 
+std::optional<double> continuousFitMagnification(SizeD viewFrame, SizeD area,
+                                                 double verticalScrollerWidth) {
+    const std::optional<double> full = fitMagnification(true, viewFrame, area);
+    if (!full || !(verticalScrollerWidth > 0) || !std::isfinite(verticalScrollerWidth) ||
+        !(viewFrame.height * *full > area.height)) {
+        return full;
+    }
+    const SizeD beside{area.width - verticalScrollerWidth, area.height};
+    return fitMagnification(true, viewFrame, beside).value_or(*full);
+}
+
 ScrollerPolicy scrollersFor(bool fitToWindow, bool continuous) {
     if (fitToWindow) {
         return {false, continuous};

@@ -20,6 +20,13 @@ std::optional<double> keptMagnification(double magnification);
 // its magnification; otherwise within the limits.
 std::optional<double> fitMagnification(bool continuous, SizeD viewFrame, SizeD clipFrame);
 
+// Continuous: the magnification at which the column's width fills `area`, the clip area with no
+// scroller shown. When the column is then taller than the area, the vertical scroller that
+// appears takes `verticalScrollerWidth` from the width, so the column fits beside it instead.
+// None as fitMagnification gives none; otherwise within the limits.
+std::optional<double> continuousFitMagnification(SizeD viewFrame, SizeD area,
+                                                 double verticalScrollerWidth);
+
 struct ScrollerPolicy {
     bool horizontal = true;
     bool vertical = true;

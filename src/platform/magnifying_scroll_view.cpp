@@ -6,8 +6,11 @@
 #include <QNativeGestureEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -108,6 +111,23 @@ SizeD MagnifyingScrollView::clipFrameSize() const {
     return {static_cast<double>(viewport()->width()), static_cast<double>(viewport()->height())};
 }
 
+SizeD MagnifyingScrollView::unobstructedClipFrameSize() const {
+    const QSize size = maximumViewportSize();
+    return {static_cast<double>(size.width()), static_cast<double>(size.height())};
+}
+
+double MagnifyingScrollView::verticalScrollerWidth() const {
+    if (!hasVerticalScroller_) {
+        return 0;
+    }
+    // As the scroll area lays the bar out; a bar drawn over the content takes nothing.
+    QStyleOptionSlider option;
+    option.initFrom(verticalScrollBar());
+    const int overlap =
+        style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarOverlap, &option, verticalScrollBar());
+    return std::max(0, verticalScrollBar()->sizeHint().width() - overlap);
+}
+
 void MagnifyingScrollView::scrollToPoint(PointD origin) {
     commit(origin, magnification_);
 }
@@ -172,6 +192,22 @@ void MagnifyingScrollView::magnifyToFitRect(const RectD& rect) {
         return;
     }
     commit(originCentering(rect, {frame.width / *m, frame.height / *m}), *m);
+}
+
+void MagnifyingScrollView::magnifyToFitDocument() {
+    stopAnimation();
+    const RectD rect = documentFrame();
+    const SizeD frame = unobstructedClipFrameSize();
+    const auto fit = magnificationToFit(rect, frame);
+    const auto m =
+        fit ? clampMagnification(*fit, minMagnification_, maxMagnification_) : std::nullopt;
+    if (!m) {
+        return;
+    }
+    commit(originCentering(rect, {frame.width / *m, frame.height / *m}), *m);
+    // The scroll bars have gone with the fit: centred again in the viewport they leave.
+    const SizeD now = clipFrameSize();
+    commit(originCentering(rect, {now.width / *m, now.height / *m}), *m);
 }
 
 void MagnifyingScrollView::setHasHorizontalScroller(bool on) {

@@ -49,6 +49,10 @@ class MagnifyingScrollView : public QAbstractScrollArea {
     RectD documentVisibleRect() const;
     // The viewport's size in pixels.
     SizeD clipFrameSize() const;
+    // The viewport's size with no scroll bar shown.
+    SizeD unobstructedClipFrameSize() const;
+    // How much of the viewport's width a shown vertical scroll bar takes.
+    double verticalScrollerWidth() const;
     // Moves the clip area's origin to `origin`, subject to the clip constraint.
     void scrollToPoint(PointD origin);
 
@@ -68,6 +72,9 @@ class MagnifyingScrollView : public QAbstractScrollArea {
     void setMagnificationAnimationDuration(std::chrono::milliseconds duration);
     // The magnification at which `rect` fits, with `rect` centred.
     void magnifyToFitRect(const RectD& rect);
+    // The magnification at which the whole document fits, centred. Nothing scrolls then, so
+    // the document fits the viewport as it is without scroll bars.
+    void magnifyToFitDocument();
 
     bool hasHorizontalScroller() const { return hasHorizontalScroller_; }
     bool hasVerticalScroller() const { return hasVerticalScroller_; }

@@ -480,8 +480,8 @@ TEST_F(PDFWindowControllerTest, MenusAndToolbarFollowThePageAndTheHistory) {
 
     // First page, no history: the shortcuts of Previous and Back do nothing.
     expectEnabled(false, true, false);
-    // A command the window does not carry out yet.
-    EXPECT_FALSE(zoomIn->isEnabled());
+    // Zooming is always possible.
+    EXPECT_TRUE(zoomIn->isEnabled());
     press(Qt::CTRL | Qt::Key_PageUp);
     press(Qt::ALT | Qt::Key_Left);
     EXPECT_EQ(previousSpy.count(), 0);

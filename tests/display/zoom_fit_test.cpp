@@ -40,6 +40,35 @@ TEST(ZoomFitTest, FitMagnifications) {
     }
 }
 
+TEST(ZoomFitTest, AContinuousFitLeavesRoomForTheVerticalScroller) {
+    const struct {
+        const char* name;
+        SizeD view;
+        SizeD area;
+        double scroller;
+        std::optional<double> expected;
+    } cases[] = {
+        // 800 wide at 0.75 is 600: 3000 tall, taller than the area, so the scroller takes 15.
+        {"tall column", {800, 4000}, {600, 500}, 15, 585.0 / 800},
+        // 400 tall at 0.75 fits the area: no scroller, the whole width.
+        {"short column", {800, 400}, {600, 500}, 15, 0.75},
+        {"exactly the area's height", {800, 500 / 0.75}, {600, 500}, 15, 0.75},
+        {"scroller drawn over the content", {800, 4000}, {600, 500}, 0, 0.75},
+        {"no width", {0, 4000}, {600, 500}, 15, std::nullopt},
+        {"no area", {800, 4000}, {0, 0}, 15, std::nullopt},
+        // A pane no wider than the scroller keeps the fit of the whole width.
+        {"pane narrower than the scroller", {800, 4000}, {10, 500}, 15, 0.05},
+    };
+    for (const auto& c : cases) {
+        const std::optional<double> got =
+            qm::continuousFitMagnification(c.view, c.area, c.scroller);
+        ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.name;
+        if (got) {
+            EXPECT_DOUBLE_EQ(*got, *c.expected) << c.name;
+        }
+    }
+}
+
 TEST(ZoomFitTest, MagnificationsAreKeptWithinTheLimits) {
     const double inf = std::numeric_limits<double>::infinity();
     const struct {

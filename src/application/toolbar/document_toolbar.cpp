@@ -1,6 +1,5 @@
 #include "application/toolbar/document_toolbar.h"
 
-#include <QIntValidator>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QSizePolicy>
@@ -59,7 +58,6 @@ DocumentToolbar::DocumentToolbar(QMainWindow& window) {
 
     auto* const pageField = qm::makeParentOwned<QLineEdit>(toolbar);
     pageField->setObjectName(QStringLiteral("pageNumberField"));
-    pageField->setValidator(qm::makeParentOwned<QIntValidator>(0, 999999999, pageField));
     pageField->setAlignment(Qt::AlignRight);
     pageField->setFixedWidth(pageField->fontMetrics().horizontalAdvance(QStringLiteral("0000000")));
     pageField->setToolTip(localizedString(QStringLiteral("menu_go_to_page")));

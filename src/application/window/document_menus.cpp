@@ -21,6 +21,8 @@ struct Item {
     QKeySequence shortcut;
     bool checkable = false;
     bool separatorBefore = false;
+    // Further shortcuts for the same item.
+    std::vector<QKeySequence> alternates = {};
 };
 
 struct Menu {
@@ -45,8 +47,14 @@ std::vector<Menu> menus() {
          "viewMenu",
          {
              {A::zoomToActualSize, "menu_actual_size", QKeySequence(Qt::CTRL | Qt::Key_0)},
-             {A::zoomIn, "menu_zoom_in", QKeySequence::ZoomIn},
-             {A::zoomOut, "menu_zoom_out", QKeySequence::ZoomOut},
+             // Ctrl+= is the plus key without Shift on most layouts.
+             {A::zoomIn,
+              "menu_zoom_in",
+              QKeySequence(Qt::CTRL | Qt::Key_Plus),
+              false,
+              false,
+              {QKeySequence(Qt::CTRL | Qt::Key_Equal)}},
+             {A::zoomOut, "menu_zoom_out", QKeySequence(Qt::CTRL | Qt::Key_Minus)},
              {A::zoomToFit, "menu_zoom_to_fit", QKeySequence(Qt::CTRL | Qt::Key_9)},
              {A::toggleAutoFitMode, "menu_auto_fit", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_9),
               true},
@@ -137,7 +145,12 @@ DocumentMenus installDocumentMenus(QMenuBar& menuBar,
             menu->insertAction(editBefore, action);
             const std::string_view name = windowActionName(item.action);
             action->setObjectName(QString::fromLatin1(name.data(), static_cast<int>(name.size())));
-            action->setShortcut(item.shortcut);
+            QList<QKeySequence> shortcuts;
+            if (!item.shortcut.isEmpty()) {
+                shortcuts.append(item.shortcut);
+            }
+            shortcuts.append(QList<QKeySequence>(item.alternates.begin(), item.alternates.end()));
+            action->setShortcuts(shortcuts);
             action->setCheckable(item.checkable);
             // Disabled until the window's first validation pass.
             action->setEnabled(false);

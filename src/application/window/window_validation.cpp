@@ -26,8 +26,9 @@ void WindowValidation::addToolbarItem(std::unique_ptr<ToolbarItem> item) {
     items_.push_back(std::move(item));
 }
 
-void WindowValidation::bindSegment(SegmentedControl* control, int segment, WindowAction action) {
-    segments_.push_back({control, segment, action});
+void WindowValidation::bindSegment(SegmentedControl* control, int segment, WindowAction action,
+                                   SegmentEnabling enabling) {
+    segments_.push_back({control, segment, action, enabling});
 }
 
 void WindowValidation::bindWidget(QWidget* widget, WindowAction action) {
@@ -67,7 +68,10 @@ void WindowValidation::update() {
         if (!has(entry.action)) {
             entry.control->setEnabled(false, entry.segment);
         } else if (!validatedByItem) {
-            entry.control->setEnabled(true, entry.segment);
+            // A segment of no toolbar item follows its command's menu row, unless it is always on.
+            const bool enabled = entry.enabling == SegmentEnabling::always ||
+                                 validateMenuItem(entry.action, state).enabled;
+            entry.control->setEnabled(enabled, entry.segment);
         }
     }
     for (const auto& [widget, action] : widgets_) {

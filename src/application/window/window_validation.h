@@ -37,8 +37,12 @@ class WindowValidation {
     void addMenus(const DocumentMenus& menus);
     // The item's segments are enabled by the item's own validation.
     void addToolbarItem(std::unique_ptr<ToolbarItem> item);
-    // The segment that sends `action`; disabled while the window lacks the command.
-    void bindSegment(SegmentedControl* control, int segment, WindowAction action);
+    // How a segment that no toolbar item validates is enabled while the window has its command.
+    enum class SegmentEnabling { asMenuItem, always };
+    // The segment that sends `action`; disabled while the window lacks the command, and
+    // otherwise, unless a toolbar item validates it, enabled as `enabling` says.
+    void bindSegment(SegmentedControl* control, int segment, WindowAction action,
+                     SegmentEnabling enabling = SegmentEnabling::asMenuItem);
     // A widget that is enabled exactly while the window has the command.
     void bindWidget(QWidget* widget, WindowAction action);
     // The segment shows `onImage` while `action`'s menu item is checked, `offImage` otherwise.
@@ -62,6 +66,7 @@ class WindowValidation {
         QPointer<SegmentedControl> control;
         int segment;
         WindowAction action;
+        SegmentEnabling enabling;
     };
 
     Source source_;

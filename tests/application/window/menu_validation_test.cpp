@@ -94,6 +94,106 @@ TEST(MenuValidationTest, SideBarHistoryAndPageMoveRows) {
     }
 }
 
+TEST(MenuValidationTest, ZoomLayoutDirectionRotationAndDragRows) {
+    struct Case {
+        const char* name;
+        WindowAction action;
+        WindowState state;
+        MenuItemValidation expected;
+    };
+    const auto twoPage = [](int direction) {
+        return with([direction](WindowState& s) {
+            s.twoPage = true;
+            s.pageDirection = direction;
+        });
+    };
+    const Case cases[] = {
+        {"fit mode off", WindowAction::toggleAutoFitMode, {}, {true, false}},
+        {"fit mode on",
+         WindowAction::toggleAutoFitMode,
+         with([](WindowState& s) { s.fitToWindow = true; }),
+         {true, true}},
+        {"drag mode without scrollers",
+         WindowAction::toggleMouseMoveMode,
+         with([](WindowState& s) { s.dragMode = true; }),
+         {false, true}},
+        {"drag mode off with scrollers",
+         WindowAction::toggleMouseMoveMode,
+         with([](WindowState& s) { s.canDragMove = true; }),
+         {true, false}},
+        {"single page checked", WindowAction::singlePageLayout, {}, {true, true}},
+        {"single page unchecked in two pages",
+         WindowAction::singlePageLayout,
+         twoPage(0),
+         {true, false}},
+        {"two pages checked", WindowAction::doublePageLayout, twoPage(0), {true, true}},
+        {"two pages unchecked when continuous",
+         WindowAction::doublePageLayout,
+         with([](WindowState& s) {
+             s.twoPage = true;
+             s.layoutMode = 1;
+         }),
+         {true, false}},
+        {"two pages continuous",
+         WindowAction::doublePageContinuousLayout,
+         with([](WindowState& s) {
+             s.twoPage = true;
+             s.layoutMode = 1;
+         }),
+         {true, true}},
+        {"single continuous",
+         WindowAction::singlePageContinuousLayout,
+         with([](WindowState& s) { s.layoutMode = 1; }),
+         {true, true}},
+        {"cover off", WindowAction::changeShowCover, {}, {true, false}},
+        {"cover on",
+         WindowAction::changeShowCover,
+         with([](WindowState& s) { s.hasCover = true; }),
+         {true, true}},
+        // The direction items show the direction also while they are disabled.
+        {"left to right in one page", WindowAction::leftToRight, {}, {false, true}},
+        {"right to left in one page",
+         WindowAction::rightToLeft,
+         with([](WindowState& s) { s.pageDirection = 1; }),
+         {false, true}},
+        {"left to right in two pages", WindowAction::leftToRight, twoPage(1), {true, false}},
+        {"right to left in two pages", WindowAction::rightToLeft, twoPage(1), {true, true}},
+        {"rotate right in one page",
+         WindowAction::rotateSelectedPagesToRight,
+         {},
+         {true, std::nullopt}},
+        {"rotate left in two pages",
+         WindowAction::rotateSelectedPagesToLeft,
+         twoPage(0),
+         {false, std::nullopt}},
+        {"rotate right in two pages",
+         WindowAction::rotateSelectedPagesToRight,
+         twoPage(0),
+         {false, std::nullopt}},
+        // Zoom items are always enabled, even at the limits.
+        {"zoom in at the limit",
+         WindowAction::zoomIn,
+         with([](WindowState& s) {
+             s.magnification = 6.0;
+             s.targetMagnification = 6.0;
+         }),
+         {true, std::nullopt}},
+        {"zoom out at the limit",
+         WindowAction::zoomOut,
+         with([](WindowState& s) {
+             s.magnification = 0.05;
+             s.targetMagnification = 0.05;
+         }),
+         {true, std::nullopt}},
+        {"actual size at 1", WindowAction::zoomToActualSize, {}, {true, std::nullopt}},
+        {"zoom to fit", WindowAction::zoomToFit, {}, {true, std::nullopt}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(qm::validateMenuItem(c.action, c.state), c.expected);
+    }
+}
+
 TEST(MenuValidationTest, StatePredicates) {
     struct Case {
         double magnification;

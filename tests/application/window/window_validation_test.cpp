@@ -141,9 +141,9 @@ TEST_F(WindowValidationTest, MenusCarryTheirCommandsAndShortcuts) {
     // No two items share a shortcut.
     std::set<QString> shortcuts;
     for (const auto& [action, item] : menus.actions) {
-        if (!item->shortcut().isEmpty()) {
-            EXPECT_TRUE(shortcuts.insert(item->shortcut().toString()).second)
-                << item->shortcut().toString().toStdString();
+        for (const QKeySequence& shortcut : item->shortcuts()) {
+            EXPECT_TRUE(shortcuts.insert(shortcut.toString()).second)
+                << shortcut.toString().toStdString();
         }
     }
 
