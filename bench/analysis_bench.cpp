@@ -75,13 +75,14 @@ int main(int argc, char** argv) {
             if (dumpChars && page && page->texts()) {
                 std::printf("=== characters of page %llu\n",
                             static_cast<unsigned long long>(number));
-                for (const auto& text : *page->texts()) {
-                    const qm::RectD& r = text->rect();
-                    std::printf("%s %a %a %a %a%s%s%s\n", qm::toUtf8(text->string()).c_str(),
+                const PDFPageTexts& texts = *page->texts();
+                for (std::size_t i = 0; i < texts.size(); ++i) {
+                    const qm::RectD& r = texts.rect(i);
+                    std::printf("%s %a %a %a %a%s%s%s\n", qm::toUtf8(texts.string(i)).c_str(),
                                 r.origin.x, r.origin.y, r.size.width, r.size.height,
-                                text->hasSpaceBefore() ? " space" : "",
-                                text->isAfterNewLine() ? " newline" : "",
-                                text->isVertical() ? " vertical" : "");
+                                texts.hasSpaceBefore(i) ? " space" : "",
+                                texts.isAfterNewLine(i) ? " newline" : "",
+                                texts.isVertical(i) ? " vertical" : "");
                 }
             }
             if (!dumpText) {
