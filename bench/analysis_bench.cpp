@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
                             static_cast<unsigned long long>(number));
                 const PDFPageTexts& texts = *page->texts();
                 for (std::size_t i = 0; i < texts.size(); ++i) {
-                    const qm::RectD& r = texts.rect(i);
+                    const qm::RectD r = texts.rect(i);
                     std::printf("%s %a %a %a %a%s%s%s\n", qm::toUtf8(texts.string(i)).c_str(),
                                 r.origin.x, r.origin.y, r.size.width, r.size.height,
                                 texts.hasSpaceBefore(i) ? " space" : "",

@@ -4,8 +4,8 @@
 #include <memory>
 
 PDFTextRef PDFPageTexts::operator[](std::size_t i) const {
-    auto text = std::make_shared<PDFText>(pageInfo_, string(i), rects_[i], isAfterNewLine(i),
-                                          isVertical(i));
+    auto text =
+        std::make_shared<PDFText>(pageInfo_, string(i), rect(i), isAfterNewLine(i), isVertical(i));
     text->setHasSpaceBefore(hasSpaceBefore(i));
     return text;
 }

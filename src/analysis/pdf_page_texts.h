@@ -1,7 +1,8 @@
 // The characters of one page in compact form. The page text (every character's text in order, a
 // space where a word gap or a line break stands between two characters) is also the pool that
 // holds the characters' texts: a character is its start in the page text, its flags and its
-// rectangle. Elements (`PDFText`) are made only when asked for. Immutable once made.
+// rectangle, whose coordinates are kept exactly in packed columns. Elements (`PDFText`) are made
+// only when asked for. Immutable once made.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/pdf_packed_doubles.h"
 #include "analysis/pdf_parse_page_info.h"
 #include "analysis/pdf_text.h"
 #include "platform/geometry.h"
@@ -40,7 +42,7 @@ class PDFPageTexts {
     std::u16string_view string(std::size_t i) const {
         return std::u16string_view(pageText_).substr(starts_[i], end(i) - starts_[i]);
     }
-    const qm::RectD& rect(std::size_t i) const { return rects_[i]; }
+    qm::RectD rect(std::size_t i) const { return {x_[i], y_[i], width_[i], height_[i]}; }
     bool isAfterNewLine(std::size_t i) const { return (flags_[i] & kAfterNewLine) != 0; }
     bool isVertical(std::size_t i) const { return (flags_[i] & kVertical) != 0; }
     bool hasSpaceBefore(std::size_t i) const { return (flags_[i] & kSpaceBefore) != 0; }
@@ -104,5 +106,9 @@ class PDFPageTexts {
     std::u16string pageText_;
     std::vector<std::uint32_t> starts_;
     std::vector<std::uint8_t> flags_;
-    std::vector<qm::RectD> rects_;
+    // The rectangles, one column per coordinate.
+    PDFPackedDoubles x_;
+    PDFPackedDoubles y_;
+    PDFPackedDoubles width_;
+    PDFPackedDoubles height_;
 };

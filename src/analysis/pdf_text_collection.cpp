@@ -15,7 +15,10 @@ bool PDFTextCollection::append(std::u16string_view text, const qm::RectD& rect, 
                         static_cast<std::uint16_t>(text.size()),
                         isVertical ? PDFPageTexts::kVertical : std::uint8_t{0}});
     units_.append(text);
-    rects_.push_back(rect);
+    x_.push_back(rect.origin.x);
+    y_.push_back(rect.origin.y);
+    width_.push_back(rect.size.width);
+    height_.push_back(rect.size.height);
     return true;
 }
 
@@ -44,10 +47,15 @@ PDFPageTexts PDFTextCollection::release(PDFPageInfoRef pageInfo) {
         texts.pageText_.append(string(i));
     }
     texts.pageText_.shrink_to_fit();
-    rects_.shrink_to_fit();
-    texts.rects_ = std::move(rects_);
+    texts.x_ = PDFPackedDoubles(x_);
+    texts.y_ = PDFPackedDoubles(y_);
+    texts.width_ = PDFPackedDoubles(width_);
+    texts.height_ = PDFPackedDoubles(height_);
     units_.clear();
     entries_.clear();
-    rects_.clear();
+    x_.clear();
+    y_.clear();
+    width_.clear();
+    height_.clear();
     return texts;
 }

@@ -26,7 +26,7 @@ class PDFTextCollection {
     std::u16string_view string(std::size_t i) const {
         return std::u16string_view(units_).substr(entries_[i].start, entries_[i].size);
     }
-    const qm::RectD& rect(std::size_t i) const { return rects_[i]; }
+    qm::RectD rect(std::size_t i) const { return {x_[i], y_[i], width_[i], height_[i]}; }
     bool isVertical(std::size_t i) const { return has(i, PDFPageTexts::kVertical); }
     bool isAfterNewLine(std::size_t i) const { return has(i, PDFPageTexts::kAfterNewLine); }
     void setIsAfterNewLine(std::size_t i, bool value) {
@@ -41,14 +41,20 @@ class PDFTextCollection {
     void removeIf(Predicate outside) {
         std::size_t kept = 0;
         for (std::size_t i = 0; i < entries_.size(); ++i) {
-            if (!outside(rects_[i])) {
+            if (!outside(rect(i))) {
                 entries_[kept] = entries_[i];
-                rects_[kept] = rects_[i];
+                x_[kept] = x_[i];
+                y_[kept] = y_[i];
+                width_[kept] = width_[i];
+                height_[kept] = height_[i];
                 ++kept;
             }
         }
         entries_.resize(kept);
-        rects_.resize(kept);
+        x_.resize(kept);
+        y_.resize(kept);
+        width_.resize(kept);
+        height_.resize(kept);
     }
 
     // The page's texts, made of the characters in order; the collection is left empty.
@@ -69,5 +75,9 @@ class PDFTextCollection {
 
     std::u16string units_;
     std::vector<Entry> entries_;
-    std::vector<qm::RectD> rects_;
+    // The rectangles, one column per coordinate.
+    std::vector<double> x_;
+    std::vector<double> y_;
+    std::vector<double> width_;
+    std::vector<double> height_;
 };
