@@ -49,11 +49,14 @@ class PDFPageTexts {
 
     // A new element holding character `i`, with the page's info.
     PDFTextRef operator[](std::size_t i) const;
+    // New elements holding the `count` characters from `first`, made together.
+    std::vector<PDFTextRef> elements(std::size_t first, std::size_t count) const;
 
     const std::u16string& pageText() const { return pageText_; }
     // The character whose text holds code unit `unit` of the page text; npos for a space that
-    // stands between two characters and for a unit past the end.
-    std::size_t textAtUnit(std::size_t unit) const;
+    // stands between two characters and for a unit past the end. Looking up units in ascending
+    // order is quicker from the character found last (`near`).
+    std::size_t textAtUnit(std::size_t unit, std::size_t near = 0) const;
 
     // Walks the characters as elements, each made when reached.
     class Iterator {

@@ -6,16 +6,15 @@ namespace {
 
 std::vector<PDFTextBlockRef> linesOf(const PDFPageTexts& texts) {
     std::vector<PDFTextBlockRef> lines;
-    std::vector<PDFTextRef> line;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (i > 0 && texts.isAfterNewLine(i)) {
-            lines.push_back(std::make_shared<const PDFTextBlock>(std::move(line)));
-            line.clear();
+    std::size_t start = 0;
+    for (std::size_t i = 1; i <= texts.size(); ++i) {
+        if (i == texts.size() || texts.isAfterNewLine(i)) {
+            lines.push_back(std::make_shared<const PDFTextBlock>(texts.elements(start, i - start)));
+            start = i;
         }
-        line.push_back(texts[i]);
     }
-    if (!line.empty() || lines.empty()) {
-        lines.push_back(std::make_shared<const PDFTextBlock>(std::move(line)));
+    if (lines.empty()) {
+        lines.push_back(std::make_shared<const PDFTextBlock>());
     }
     return lines;
 }
@@ -77,6 +76,9 @@ std::vector<PDFTextBlockRef> PDFParsePage::searchWithText(std::u16string_view te
         derived.index = std::make_unique<const PDFTextSearch>(texts.pageText());
     });
     const std::size_t units = texts.pageText().size();
+    constexpr std::size_t npos = PDFPageTexts::npos;
+    // Matches come in ascending order: each lookup starts from the character found before.
+    std::size_t near = 0;
     for (const PDFTextSearch::Match& match : derived.index->find(text)) {
         if (match.length == 0 || match.location >= units) {
             continue;
@@ -84,26 +86,20 @@ std::vector<PDFTextBlockRef> PDFParsePage::searchWithText(std::u16string_view te
         // The hit covers the glyphs of its characters; the spaces between them have none.
         std::size_t firstUnit = match.location;
         std::size_t lastUnit = std::min(match.location + match.length, units) - 1;
-        while (firstUnit <= lastUnit && texts.textAtUnit(firstUnit) == PDFPageTexts::npos) {
+        std::size_t first = npos;
+        while (firstUnit <= lastUnit && (first = texts.textAtUnit(firstUnit, near)) == npos) {
             ++firstUnit;
         }
-        while (lastUnit > firstUnit && texts.textAtUnit(lastUnit) == PDFPageTexts::npos) {
+        if (first == npos) {
+            continue;
+        }
+        near = first;
+        std::size_t last = npos;
+        while ((last = texts.textAtUnit(lastUnit, near)) == npos) {
             --lastUnit;
         }
-        if (firstUnit > lastUnit) {
-            continue;
-        }
-        const std::size_t first = texts.textAtUnit(firstUnit);
-        const std::size_t last = texts.textAtUnit(lastUnit);
-        if (first == PDFPageTexts::npos || last == PDFPageTexts::npos) {
-            continue;
-        }
-        std::vector<PDFTextRef> run;
-        run.reserve(last - first + 1);
-        for (std::size_t i = first; i <= last; ++i) {
-            run.push_back(texts[i]);
-        }
-        blocks.push_back(std::make_shared<const PDFTextBlock>(std::move(run)));
+        blocks.push_back(
+            std::make_shared<const PDFTextBlock>(texts.elements(first, last - first + 1)));
     }
     return blocks;
 }

@@ -68,12 +68,38 @@ TEST(PDFPageTextsTest, PageTextMapsEachUnitToItsCharacter) {
          u"\U0001D400 fl",
          {0, 0, -1, 1, 1}},
         {"character without text", {{u"a"}, {u""}, {u"b", true}}, u"a b", {0, -1, 2}},
+        {"a longer line",
+         {{u"o"},
+          {u"n"},
+          {u"e", false},
+          {u"t", true},
+          {u"w"},
+          {u"o"},
+          {u"t", true},
+          {u"h"},
+          {u"r"},
+          {u"e"},
+          {u"e"},
+          {u"f", true},
+          {u"o"},
+          {u"u"},
+          {u"r"}},
+         u"one two three four",
+         {0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, 9, 10, -1, 11, 12, 13, 14}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const PDFPageTexts texts = textsOf(c.chars);
         EXPECT_EQ(texts.pageText(), c.pageText);
         EXPECT_EQ(unitMap(texts), c.map);
+        // Wherever a lookup starts, before or after the unit, it finds the same character.
+        for (std::size_t near = 0; near <= texts.size(); ++near) {
+            for (std::size_t u = 0; u < c.map.size(); ++u) {
+                const std::size_t i = texts.textAtUnit(u, near);
+                EXPECT_EQ(i == PDFPageTexts::npos ? -1 : static_cast<int>(i), c.map[u])
+                    << "unit " << u << " from " << near;
+            }
+        }
         EXPECT_EQ(texts.textAtUnit(texts.pageText().size()), PDFPageTexts::npos);
         ASSERT_EQ(texts.size(), c.chars.size());
         for (std::size_t i = 0; i < texts.size(); ++i) {
