@@ -18,12 +18,15 @@ std::vector<PDFTextRef> PDFPageTexts::elements(std::size_t first, std::size_t co
     // One allocation holds them all; each reference shares it.
     const auto block = std::make_shared<PDFText[]>(count);
     texts.reserve(count);
+    double x = 0;
     for (std::size_t k = 0; k < count; ++k) {
         const std::size_t i = first + k;
+        // Edges that follow the glyph before are computed from it, as the edges were made.
+        x = k > 0 && x_.follows(i) ? x + width_[i - 1] : x_.at(i, width_);
         PDFText& text = block[k];
         text.setPageInfo(pageInfo_);
         text.setString(string(i));
-        text.setRect(rect(i));
+        text.setRect({x, y_[i], width_[i], height_[i]});
         text.setIsAfterNewLine(isAfterNewLine(i));
         text.setIsVertical(isVertical(i));
         text.setHasSpaceBefore(hasSpaceBefore(i));

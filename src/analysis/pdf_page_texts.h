@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/pdf_glyph_edges.h"
 #include "analysis/pdf_packed_doubles.h"
 #include "analysis/pdf_parse_page_info.h"
 #include "analysis/pdf_text.h"
@@ -42,7 +43,7 @@ class PDFPageTexts {
     std::u16string_view string(std::size_t i) const {
         return std::u16string_view(pageText_).substr(starts_[i], end(i) - starts_[i]);
     }
-    qm::RectD rect(std::size_t i) const { return {x_[i], y_[i], width_[i], height_[i]}; }
+    qm::RectD rect(std::size_t i) const { return {x_.at(i, width_), y_[i], width_[i], height_[i]}; }
     bool isAfterNewLine(std::size_t i) const { return (flags_[i] & kAfterNewLine) != 0; }
     bool isVertical(std::size_t i) const { return (flags_[i] & kVertical) != 0; }
     bool hasSpaceBefore(std::size_t i) const { return (flags_[i] & kSpaceBefore) != 0; }
@@ -110,7 +111,7 @@ class PDFPageTexts {
     std::vector<std::uint32_t> starts_;
     std::vector<std::uint8_t> flags_;
     // The rectangles, one column per coordinate.
-    PDFPackedDoubles x_;
+    PDFGlyphEdges x_;
     PDFPackedDoubles y_;
     PDFPackedDoubles width_;
     PDFPackedDoubles height_;

@@ -47,7 +47,7 @@ PDFPageTexts PDFTextCollection::release(PDFPageInfoRef pageInfo) {
         texts.pageText_.append(string(i));
     }
     texts.pageText_.shrink_to_fit();
-    texts.x_ = PDFPackedDoubles(x_);
+    texts.x_ = PDFGlyphEdges(x_, width_);
     texts.y_ = PDFPackedDoubles(y_);
     texts.width_ = PDFPackedDoubles(width_);
     texts.height_ = PDFPackedDoubles(height_);
