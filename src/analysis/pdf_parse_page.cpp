@@ -1,22 +1,15 @@
 #include "analysis/pdf_parse_page.h"
 
-#include <limits>
-
-#include "analysis/pdf_word_gap.h"
+#include "analysis/pdf_text_collection.h"
 
 namespace {
 
-// The page-text unit of a space that stands between words or lines and has no glyph.
-constexpr std::uint32_t kSeparator = std::numeric_limits<std::uint32_t>::max();
-
-std::vector<PDFTextBlockRef> linesOf(const std::vector<PDFTextRef>& texts) {
+std::vector<PDFTextBlockRef> linesOf(const PDFPageTexts& texts) {
     std::vector<PDFTextBlockRef> lines;
     std::size_t start = 0;
     for (std::size_t i = 1; i <= texts.size(); ++i) {
-        if (i == texts.size() || texts[i]->isAfterNewLine()) {
-            lines.push_back(std::make_shared<const PDFTextBlock>(
-                std::vector<PDFTextRef>(texts.begin() + static_cast<std::ptrdiff_t>(start),
-                                        texts.begin() + static_cast<std::ptrdiff_t>(i))));
+        if (i == texts.size() || texts.isAfterNewLine(i)) {
+            lines.push_back(std::make_shared<const PDFTextBlock>(texts.elements(start, i - start)));
             start = i;
         }
     }
@@ -44,27 +37,32 @@ void PDFParsePage::setTextLines(std::vector<PDFTextBlockRef> lines) {
     derived.lines = std::move(lines);
 }
 
-void PDFParsePage::setTexts(std::vector<PDFTextRef> texts) {
-    std::erase(texts, nullptr);
-
-    pageText_.clear();
-    unitToText_.clear();
-    pageText_.reserve(texts.size());
-    unitToText_.reserve(texts.size());
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        const std::u16string_view string = texts[i]->string();
-        // A word gap, and the end of a line, read as a space.
-        if (i > 0 &&
-            (texts[i]->hasSpaceBefore() ||
-             (texts[i]->isAfterNewLine() && qm::canSeparate(texts[i - 1]->string(), string)))) {
-            pageText_.push_back(u' ');
-            unitToText_.push_back(kSeparator);
-        }
-        pageText_.append(string);
-        unitToText_.insert(unitToText_.end(), string.size(), static_cast<std::uint32_t>(i));
-    }
+void PDFParsePage::setTexts(PDFPageTexts texts) {
     derived_ = std::make_unique<Derived>();
     texts_ = std::move(texts);
+}
+
+void PDFParsePage::setTexts(const std::vector<PDFTextRef>& texts) {
+    PDFTextCollection collection;
+    PDFPageInfoRef info = pageInfo_;
+    for (const PDFTextRef& text : texts) {
+        if (!text) {
+            continue;
+        }
+        if (!info) {
+            info = text->pageInfo();
+        }
+        if (collection.append(text->string(), text->rect(), text->isVertical())) {
+            collection.setIsAfterNewLine(collection.size() - 1, text->isAfterNewLine());
+            collection.setHasSpaceBefore(collection.size() - 1, text->hasSpaceBefore());
+        }
+    }
+    setTexts(collection.release(std::move(info)));
+}
+
+const std::u16string& PDFParsePage::pageText() const {
+    static const std::u16string none;
+    return texts_ ? texts_->pageText() : none;
 }
 
 std::vector<PDFTextBlockRef> PDFParsePage::searchWithText(std::u16string_view text) const {
@@ -72,29 +70,36 @@ std::vector<PDFTextBlockRef> PDFParsePage::searchWithText(std::u16string_view te
     if (!texts_) {
         return blocks;
     }
+    const PDFPageTexts& texts = *texts_;
     Derived& derived = *derived_;
-    std::call_once(derived.searchOnce,
-                   [&] { derived.index = std::make_unique<const PDFTextSearch>(pageText_); });
+    std::call_once(derived.searchOnce, [&] {
+        derived.index = std::make_unique<const PDFTextSearch>(texts.pageText());
+    });
+    const std::size_t units = texts.pageText().size();
+    constexpr std::size_t npos = PDFPageTexts::npos;
+    // Matches come in ascending order: each lookup starts from the character found before.
+    std::size_t near = 0;
     for (const PDFTextSearch::Match& match : derived.index->find(text)) {
-        if (match.length == 0 || match.location >= unitToText_.size()) {
+        if (match.length == 0 || match.location >= units) {
             continue;
         }
         // The hit covers the glyphs of its characters; the spaces between them have none.
         std::size_t firstUnit = match.location;
-        std::size_t lastUnit = std::min(match.location + match.length, unitToText_.size()) - 1;
-        while (firstUnit <= lastUnit && unitToText_[firstUnit] == kSeparator) {
+        std::size_t lastUnit = std::min(match.location + match.length, units) - 1;
+        std::size_t first = npos;
+        while (firstUnit <= lastUnit && (first = texts.textAtUnit(firstUnit, near)) == npos) {
             ++firstUnit;
         }
-        while (lastUnit > firstUnit && unitToText_[lastUnit] == kSeparator) {
-            --lastUnit;
-        }
-        if (firstUnit > lastUnit || unitToText_[firstUnit] == kSeparator) {
+        if (first == npos) {
             continue;
         }
-        const auto first = texts_->begin() + static_cast<std::ptrdiff_t>(unitToText_[firstUnit]);
-        const auto last = texts_->begin() + static_cast<std::ptrdiff_t>(unitToText_[lastUnit]) + 1;
+        near = first;
+        std::size_t last = npos;
+        while ((last = texts.textAtUnit(lastUnit, near)) == npos) {
+            --lastUnit;
+        }
         blocks.push_back(
-            std::make_shared<const PDFTextBlock>(std::vector<PDFTextRef>(first, last)));
+            std::make_shared<const PDFTextBlock>(texts.elements(first, last - first + 1)));
     }
     return blocks;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/pdf_image.h"
+#include "analysis/pdf_page_texts.h"
 #include "analysis/pdf_parse_page_info.h"
 #include "analysis/pdf_text.h"
 #include "analysis/pdf_text_block.h"
@@ -32,12 +33,15 @@ class PDFParsePage {
 
     // Stores the texts and builds the page text searched later. The lines and the folded page
     // text are made from the texts when first asked for, from whichever thread asks.
-    void setTexts(std::vector<PDFTextRef> texts);
+    void setTexts(PDFPageTexts texts);
+    // The same from elements (nulls dropped), kept in compact form with the page's info (the
+    // first text's when the page has none).
+    void setTexts(const std::vector<PDFTextRef>& texts);
 
     const PDFPageInfoRef& pageInfo() const { return pageInfo_; }
     void setPageInfo(PDFPageInfoRef pageInfo) { pageInfo_ = std::move(pageInfo); }
     // None until `setTexts` (a page whose scan failed keeps none).
-    const std::optional<std::vector<PDFTextRef>>& texts() const { return texts_; }
+    const std::optional<PDFPageTexts>& texts() const { return texts_; }
     // The texts in lines, a line starting at each text after a new line; at least one line
     // when there are texts. None without texts.
     const std::optional<std::vector<PDFTextBlockRef>>& textLines() const;
@@ -48,16 +52,12 @@ class PDFParsePage {
 
     // The strings of the texts in order, a space where a word gap or a line break stands between
     // two of them.
-    const std::u16string& pageText() const { return pageText_; }
+    const std::u16string& pageText() const;
 
   private:
     PDFPageInfoRef pageInfo_;
-    std::optional<std::vector<PDFTextRef>> texts_;
+    std::optional<PDFPageTexts> texts_;
     std::optional<std::vector<PDFImageRef>> images_;
-    std::u16string pageText_;
-    // For each code unit of the page text, the index of the text it comes from (the largest
-    // value for a space between texts).
-    std::vector<std::uint32_t> unitToText_;
     // What is made from the texts once, when first asked for: most pages are never shown in
     // lines or searched.
     struct Derived {

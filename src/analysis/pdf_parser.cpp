@@ -139,14 +139,12 @@ bool PDFParser::parsePageForPageRef(QPDFObjectHandle page, std::uint64_t pageNum
     if (scanCancelled_) {
         return false;
     }
-    std::vector<PDFTextRef> texts = resultTextArray_.release();
     // Text that lies wholly outside the shown part of the page (printers' marks, content shared
     // with pages of another size) is not part of the page's text.
     if (box) {
-        std::erase_if(
-            texts, [&](const PDFTextRef& text) { return text && isOutside(text->rect(), *box); });
+        resultTextArray_.removeIf([&](const qm::RectD& rect) { return isOutside(rect, *box); });
     }
-    parseResult_->setTexts(std::move(texts));
+    parseResult_->setTexts(resultTextArray_.release(parseResult_->pageInfo()));
     parseResult_->setImages(std::move(resultImageArray_));
     resultImageArray_.clear();
     return true;

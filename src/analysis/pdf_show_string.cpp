@@ -20,8 +20,8 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
     }
     PDFTextCollection& texts = parser.resultTextArray();
     const std::size_t first = texts.size();
-    // Collected characters keep their addresses while more are added.
-    const PDFText* previous = texts.empty() ? nullptr : &texts.back();
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    const std::size_t previous = texts.empty() ? kNone : first - 1;
     qm::PDFFontInfo* font = parser.currentFont();
     qm::PDFGlyphInfo* glyphs = font ? font->glyphInfo() : nullptr;
     if (font) {
@@ -36,7 +36,7 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
     const bool mapped = !ctm.isIdentity();
     const double size = std::isfinite(parser.currentFontSize()) ? parser.currentFontSize() : 0;
     qm::PDFWordGapTracker& gaps = parser.wordGaps();
-    const PDFText* last = previous;
+    std::size_t last = previous;
 
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const std::span<const std::uint8_t> all(data, bytes.size());
@@ -87,14 +87,19 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
             }
             transform->nextGlyphTransformWithAdvance(width, string);
         }
-        PDFText& text = texts.emplace_back(parser.pageInfo(), string, rect, false, vertical);
-        if (test && previous != nullptr && texts.size() == first + 1) {
-            checkAfterNewLine(text, *previous);
+        const std::size_t text = texts.size();
+        if (!texts.append(string, rect, vertical)) {
+            // The page holds no more text.
+            break;
+        }
+        if (test && previous != kNone && text == first &&
+            isAfterNewLine(rect, vertical, texts.rect(previous), texts.isVertical(previous))) {
+            texts.setIsAfterNewLine(text, true);
         }
         if (placed) {
-            if (last != nullptr && !text.isAfterNewLine() && gaps.isWordGap(start, em) &&
-                qm::canSeparate(last->string(), text.string())) {
-                text.setHasSpaceBefore(true);
+            if (last != kNone && !texts.isAfterNewLine(text) && gaps.isWordGap(start, em) &&
+                qm::canSeparate(texts.string(last), texts.string(text))) {
+                texts.setHasSpaceBefore(text, true);
             }
             qm::PointD end = transform->textMatrix()->apply(qm::PointD{0, 0});
             if (mapped) {
@@ -104,19 +109,17 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
         } else {
             gaps.reset();
         }
-        last = &text;
+        last = text;
     }
     return texts.size() - first;
 }
 
-void checkAfterNewLine(PDFText& text, const PDFText& last) {
-    if (text.isVertical() != last.isVertical()) {
-        text.setIsAfterNewLine(true);
-        return;
+bool isAfterNewLine(const qm::RectD& rect, bool vertical, const qm::RectD& lastRect,
+                    bool lastVertical) {
+    if (vertical != lastVertical) {
+        return true;
     }
-    const double d = text.isVertical() ? text.rect().origin.x - last.rect().origin.x
-                                       : text.rect().origin.y - last.rect().origin.y;
-    if (std::fabs(d) > 3.0) {
-        text.setIsAfterNewLine(true);
-    }
+    const double d =
+        vertical ? rect.origin.x - lastRect.origin.x : rect.origin.y - lastRect.origin.y;
+    return std::fabs(d) > 3.0;
 }

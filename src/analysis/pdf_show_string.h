@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "analysis/pdf_text.h"
+#include "platform/geometry.h"
 
 class PDFParser;
 
@@ -14,6 +14,7 @@ class PDFParser;
 // appended.
 std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFParser& parser);
 
-// Marks `text` as starting a new line when it is set in another direction than `last`, or lies
+// Whether a character starts a new line after `last`: it is set in another direction, or lies
 // more than 3 units across the line from it.
-void checkAfterNewLine(PDFText& text, const PDFText& last);
+bool isAfterNewLine(const qm::RectD& rect, bool vertical, const qm::RectD& lastRect,
+                    bool lastVertical);

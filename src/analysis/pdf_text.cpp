@@ -53,6 +53,13 @@ void PDFText::setString(std::u16string_view text) {
     size_ = static_cast<std::uint16_t>(text.size());
 }
 
+bool operator==(const PDFText& a, const PDFText& b) {
+    const auto number = [](const PDFText& t) { return t.pageInfo_ ? t.pageInfo_->number() : 0; };
+    return number(a) == number(b) && a.string() == b.string() && a.rect_ == b.rect_ &&
+           a.isAfterNewLine_ == b.isAfterNewLine_ && a.isVertical_ == b.isVertical_ &&
+           a.hasSpaceBefore_ == b.hasSpaceBefore_;
+}
+
 qm::RectD PDFText::boundsForView(const QObject*) const {
     return {};
 }

@@ -47,6 +47,10 @@ class PDFText : public PDFElement {
     bool hasSpaceBefore() const { return hasSpaceBefore_; }
     void setHasSpaceBefore(bool value) { hasSpaceBefore_ = value; }
 
+    // The same character: same page number, text, rectangle and flags. Pages make a new element
+    // each time a character is asked for, so elements are compared by what they hold.
+    friend bool operator==(const PDFText& a, const PDFText& b);
+
   private:
     PDFPageInfoRef pageInfo_;
     qm::RectD rect_;

@@ -22,6 +22,12 @@ std::vector<PDFTextRef> textsOf(const std::u16string& text, const PDFPageInfoRef
     return texts;
 }
 
+// The same characters in the same order (pages make new elements for each request).
+bool sameTexts(const std::vector<PDFTextRef>& a, const std::vector<PDFTextRef>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const PDFTextRef& x, const PDFTextRef& y) { return *x == *y; });
+}
+
 std::shared_ptr<PDFParsePage> pageWith(const std::u16string& text, std::uint64_t number) {
     auto info = std::make_shared<const PDFPageInfo>(number);
     auto page = std::make_shared<PDFParsePage>(info);
@@ -40,7 +46,7 @@ struct Hit {
 
 std::vector<Hit> hitsIn(const PDFParsePage& page, const std::u16string& needle) {
     std::vector<Hit> hits;
-    const std::vector<PDFTextRef>& texts = *page.texts();
+    const PDFPageTexts& texts = *page.texts();
     for (const PDFTextBlockRef& block : page.searchWithText(needle)) {
         const std::vector<PDFTextRef>& run = block->textArray();
         if (run.empty()) {
@@ -49,13 +55,13 @@ std::vector<Hit> hitsIn(const PDFParsePage& page, const std::u16string& needle) 
         }
         std::size_t first = texts.size();
         for (std::size_t i = 0; i < texts.size(); ++i) {
-            if (texts[i] == run.front()) {
+            if (*texts[i] == *run.front()) {
                 first = i;
             }
         }
         // The run is the consecutive texts from `first`.
         for (std::size_t k = 0; k < run.size(); ++k) {
-            EXPECT_TRUE(first + k < texts.size() && texts[first + k] == run[k]);
+            EXPECT_TRUE(first + k < texts.size() && *texts[first + k] == *run[k]);
         }
         hits.push_back({first, run.size()});
     }
@@ -126,9 +132,11 @@ TEST(PDFParsePageTest, FirstSearchesFromSeveralThreadsAgree) {
         for (std::vector<Hit>& hits : seen) {
             threads.emplace_back([&page, &hits] {
                 for (const PDFTextBlockRef& block : page->searchWithText(u"\u00e9t\u00e9")) {
-                    const std::vector<PDFTextRef>& texts = *page->texts();
+                    const PDFPageTexts& texts = *page->texts();
                     const auto at =
-                        std::find(texts.begin(), texts.end(), block->textArray().front());
+                        std::find_if(texts.begin(), texts.end(), [&](const PDFTextRef& text) {
+                            return *text == *block->textArray().front();
+                        });
                     hits.push_back(
                         {static_cast<std::size_t>(at - texts.begin()), block->textArray().size()});
                 }
@@ -170,7 +178,7 @@ TEST(PDFParsePageTest, LinesAskedForFromSeveralThreadsAreMadeOnce) {
         EXPECT_EQ(lines, seen.front());
     }
     ASSERT_EQ(seen.front()->size(), 4u);
-    EXPECT_EQ((*seen.front())[3]->textArray().back(), texts.back());
+    EXPECT_EQ(*(*seen.front())[3]->textArray().back(), *texts.back());
 
     // Lines set by hand replace the made ones; new texts make lines anew.
     page->setTextLines({});
@@ -208,7 +216,7 @@ TEST(PDFParsePageTest, TextsAreGroupedIntoLines) {
             flattened.insert(flattened.end(), line->textArray().begin(), line->textArray().end());
         }
         EXPECT_EQ(sizes, c.lineSizes) << c.name;
-        EXPECT_EQ(flattened, texts) << c.name;
+        EXPECT_TRUE(sameTexts(flattened, texts)) << c.name;
     }
 }
 

@@ -175,7 +175,9 @@ TEST(PDFPageTextTest, CharactersKeepEveryUnitOfTheirText) {
     const auto hits = [&](std::u16string_view needle) {
         std::vector<std::pair<std::size_t, std::size_t>> found;
         for (const PDFTextBlockRef& block : page->searchWithText(needle)) {
-            const auto first = std::find(texts.begin(), texts.end(), block->textArray().front());
+            const auto first = std::find_if(texts.begin(), texts.end(), [&](const PDFTextRef& t) {
+                return *t == *block->textArray().front();
+            });
             found.emplace_back(static_cast<std::size_t>(first - texts.begin()),
                                block->textArray().size());
         }

@@ -58,7 +58,8 @@ void expectChars(const TextCase& c) {
     ASSERT_EQ(texts.size(), c.expected.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
         SCOPED_TRACE(i);
-        const PDFText& text = *texts[i];
+        const PDFTextRef element = texts[i];
+        const PDFText& text = *element;
         const Char& want = c.expected[i];
         EXPECT_EQ(text.string(), want.text);
         EXPECT_EQ(text.isAfterNewLine(), want.afterNewLine);

@@ -6,60 +6,97 @@
 #include <string>
 #include <vector>
 
+#include "analysis/pdf_text.h"
+
 namespace {
 
-TEST(PDFTextCollectionTest, KeepsOrderAndAddressesAcrossChunks) {
+TEST(PDFTextCollectionTest, KeepsOrderTextsAndFlagsAcrossManyCharacters) {
     const auto info = std::make_shared<const PDFPageInfo>(2);
-    // Enough characters to fill several chunks, the largest one included.
-    const std::size_t count = 3 * PDFTextCollection::kMaxChunkSize + 7;
-    std::vector<PDFTextRef> texts;
-    {
-        PDFTextCollection collection;
-        EXPECT_TRUE(collection.empty());
-        const PDFText* first = nullptr;
-        for (std::size_t i = 0; i < count; ++i) {
-            PDFText& text = collection.emplace_back(info, static_cast<char16_t>(u'a' + i % 26),
-                                                    qm::RectD(static_cast<double>(i), 0, 1, 1));
-            EXPECT_EQ(&collection.back(), &text);
-            if (i == 0) {
-                first = &text;
-            }
-        }
-        // The first character has not moved while the others were added.
-        ASSERT_NE(first, nullptr);
-        EXPECT_EQ(first->string(), u"a");
-        EXPECT_EQ(first->rect().origin.x, 0.0);
-        EXPECT_EQ(collection.size(), count);
-
-        texts = collection.release();
-        EXPECT_TRUE(collection.empty());
-        EXPECT_EQ(collection.size(), 0u);
-        EXPECT_EQ(texts.front().get(), first);
-    }
-    // The references keep the characters alive after the collection is gone.
-    ASSERT_EQ(texts.size(), count);
+    // Texts of one to three units, one of them beyond the basic plane.
+    const std::vector<std::u16string> kinds = {u"a", u"ffi", u"\U0001D400", u"\u3042"};
+    const std::size_t count = 5000;
+    PDFTextCollection collection;
+    EXPECT_TRUE(collection.empty());
     for (std::size_t i = 0; i < count; ++i) {
-        ASSERT_TRUE(texts[i]);
-        EXPECT_EQ(texts[i]->string(), std::u16string(1, static_cast<char16_t>(u'a' + i % 26)));
-        EXPECT_EQ(texts[i]->rect().origin.x, static_cast<double>(i));
-        EXPECT_EQ(texts[i]->pageInfo()->number(), 2u);
+        ASSERT_TRUE(collection.append(kinds[i % kinds.size()],
+                                      qm::RectD(static_cast<double>(i) + 0.1, 1.0 / 3, 1, 2),
+                                      i % 7 == 0));
+        collection.setIsAfterNewLine(i, i % 5 == 0);
+        collection.setHasSpaceBefore(i, i % 3 == 0);
+        // What was set is read back at once, before the next character.
+        EXPECT_EQ(collection.string(i), kinds[i % kinds.size()]);
     }
+    EXPECT_EQ(collection.size(), count);
+
+    const PDFPageTexts texts = collection.release(info);
+    EXPECT_TRUE(collection.empty());
+    ASSERT_EQ(texts.size(), count);
+    EXPECT_EQ(texts.pageInfo(), info);
+    for (std::size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(texts.string(i), kinds[i % kinds.size()]);
+        EXPECT_EQ(texts.rect(i), qm::RectD(static_cast<double>(i) + 0.1, 1.0 / 3, 1, 2));
+        EXPECT_EQ(texts.isVertical(i), i % 7 == 0);
+        EXPECT_EQ(texts.isAfterNewLine(i), i % 5 == 0);
+        EXPECT_EQ(texts.hasSpaceBefore(i), i % 3 == 0);
+    }
+    // Elements made from the texts hold the same character, with the page's info.
+    const PDFTextRef element = texts[4];
+    EXPECT_EQ(element->string(), u"a");
+    EXPECT_EQ(element->rect(), qm::RectD(4.1, 1.0 / 3, 1, 2));
+    EXPECT_FALSE(element->isVertical());
+    EXPECT_FALSE(element->isAfterNewLine());
+    EXPECT_FALSE(element->hasSpaceBefore());
+    EXPECT_EQ(element->pageInfo(), info);
 }
 
 TEST(PDFTextCollectionTest, IsReusableAfterRelease) {
     const auto info = std::make_shared<const PDFPageInfo>(1);
     PDFTextCollection collection;
-    EXPECT_TRUE(collection.release().empty());
-    collection.emplace_back(info, u'x', qm::RectD());
-    const std::vector<PDFTextRef> first = collection.release();
-    collection.emplace_back(info, u'y', qm::RectD());
-    collection.emplace_back(info, u'z', qm::RectD());
-    const std::vector<PDFTextRef> second = collection.release();
+    EXPECT_TRUE(collection.release(info).empty());
+    collection.append(u"x", qm::RectD(), false);
+    const PDFPageTexts first = collection.release(info);
+    collection.append(u"y", qm::RectD(), false);
+    collection.append(u"z", qm::RectD(), false);
+    const PDFPageTexts second = collection.release(info);
     ASSERT_EQ(first.size(), 1u);
     ASSERT_EQ(second.size(), 2u);
-    EXPECT_EQ(first[0]->string(), u"x");
-    EXPECT_EQ(second[0]->string(), u"y");
-    EXPECT_EQ(second[1]->string(), u"z");
+    EXPECT_EQ(first.string(0), u"x");
+    EXPECT_EQ(second.string(0), u"y");
+    EXPECT_EQ(second.string(1), u"z");
+    EXPECT_EQ(second.pageText(), u"yz");
+}
+
+TEST(PDFTextCollectionTest, RemovingCharactersKeepsTheRestWithTheirFlags) {
+    PDFTextCollection collection;
+    const std::u16string letters = u"abcdef";
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        collection.append(letters.substr(i, 1), qm::RectD(static_cast<double>(i) * 10, 0, 5, 5),
+                          false);
+        collection.setHasSpaceBefore(i, i == 3);
+        collection.setIsAfterNewLine(i, i == 5);
+    }
+    // b and e lie outside.
+    collection.removeIf([](const qm::RectD& r) { return r.origin.x == 10 || r.origin.x == 40; });
+    const PDFPageTexts texts = collection.release(nullptr);
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts.pageText(), u"ac d f");
+    EXPECT_EQ(texts.rect(3), qm::RectD(50, 0, 5, 5));
+    EXPECT_TRUE(texts.hasSpaceBefore(2));
+    EXPECT_TRUE(texts.isAfterNewLine(3));
+}
+
+TEST(PDFTextCollectionTest, LongTextsAreCut) {
+    PDFTextCollection collection;
+    const std::u16string longText(PDFText::kMaxUnits + 10, u'w');
+    collection.append(longText, qm::RectD(), false);
+    collection.append(u"", qm::RectD(), false);
+    collection.append(u"z", qm::RectD(), false);
+    const PDFPageTexts texts = collection.release(nullptr);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts.string(0), std::u16string(PDFText::kMaxUnits, u'w'));
+    EXPECT_EQ(texts.string(1), u"");
+    EXPECT_EQ(texts.string(2), u"z");
 }
 
 }  // namespace
