@@ -534,7 +534,22 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource, PDFFontTa
     }
     decoding->fillTables();
     _decoding = decoding;
+    makeGlyphInfo();
+}
 
+PDFFontInfo::PDFFontInfo(const Shared& shared)
+    : _fontResource(shared.resource_), _decoding(shared.decoding_) {
+    makeGlyphInfo();
+}
+
+PDFFontInfo::Shared PDFFontInfo::shared() const {
+    Shared shared;
+    shared.resource_ = _fontResource;
+    shared.decoding_ = _decoding;
+    return shared;
+}
+
+void PDFFontInfo::makeGlyphInfo() {
     _glyphInfo = PDFGlyphInfoFactory::createGlyphInfoWithFontResource(_fontResource);
     if (_glyphInfo) {
         _glyphInfo->setIsVertical(isVertical());
