@@ -1,5 +1,36 @@
 #include "analysis/pdf_parse_document.h"
 
+#include <algorithm>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A search shares the pages out among threads only with this many pages per thread at least.
+constexpr std::size_t kMinPagesPerThread = 16;
+constexpr unsigned kMaxThreads = 8;
+
+using Hits = std::vector<std::pair<long long, PDFTextBlockRef>>;
+
+void searchPages(const std::vector<PDFParsePageRef>& pages, std::size_t begin, std::size_t end,
+                 std::u16string_view text, Hits& hits) {
+    for (std::size_t i = begin; i < end; ++i) {
+        for (PDFTextBlockRef& block : pages[i]->searchWithText(text)) {
+            hits.emplace_back(static_cast<long long>(pages[i]->number()), std::move(block));
+        }
+    }
+}
+
+unsigned searchThreads(std::size_t pages) {
+    const unsigned processors = std::max(1U, std::thread::hardware_concurrency());
+    const std::size_t byPages = std::max<std::size_t>(1, pages / kMinPagesPerThread);
+    return static_cast<unsigned>(std::min<std::size_t>({processors, kMaxThreads, byPages}));
+}
+
+}  // namespace
+
 void PDFParseDocument::setPageDic(std::shared_ptr<PDFPageTable> table) {
     const std::lock_guard guard(lock_);
     pageDic_ = std::move(table);
@@ -27,13 +58,49 @@ PDFSearchResult PDFParseDocument::searchWithText(std::u16string_view text) const
         return result;
     }
     // The table is ordered by page number already.
-    for (const auto& [number, page] : *table) {
-        if (!page) {
-            continue;
+    std::vector<PDFParsePageRef> pages;
+    pages.reserve(table->size());
+    for (const auto& entry : *table) {
+        if (entry.second) {
+            pages.push_back(entry.second);
         }
-        for (PDFTextBlockRef& block : page->searchWithText(text)) {
-            result.addResultItem(std::make_shared<const PDFSearchResultItem>(
-                static_cast<long long>(page->number()), std::move(block)));
+    }
+    // Each thread searches a run of pages (the first search of a page also builds its index);
+    // the runs are joined in page order. A run whose thread failed, or never started, is
+    // searched again here.
+    const unsigned threads = searchThreads(pages.size());
+    const auto bounds = [&](unsigned run) { return pages.size() * run / threads; };
+    std::vector<Hits> runs(threads);
+    std::vector<char> searched(threads, 0);
+    {
+        std::vector<std::jthread> workers;
+        for (unsigned run = 1; run < threads; ++run) {
+            try {
+                workers.emplace_back([&, run] {
+                    try {
+                        searchPages(pages, bounds(run), bounds(run + 1), text, runs[run]);
+                        searched[run] = 1;
+                    } catch (...) {
+                        runs[run].clear();
+                    }
+                });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        searchPages(pages, bounds(0), bounds(1), text, runs[0]);
+        searched[0] = 1;
+    }
+    for (unsigned run = 1; run < threads; ++run) {
+        if (!searched[run]) {
+            runs[run].clear();
+            searchPages(pages, bounds(run), bounds(run + 1), text, runs[run]);
+        }
+    }
+    for (Hits& hits : runs) {
+        for (auto& [number, block] : hits) {
+            result.addResultItem(
+                std::make_shared<const PDFSearchResultItem>(number, std::move(block)));
         }
     }
     return result;

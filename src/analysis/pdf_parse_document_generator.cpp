@@ -1,5 +1,29 @@
 #include "analysis/pdf_parse_document_generator.h"
 
+#include <utility>
+
+namespace {
+
+// Runs after every operation queued at a higher priority, that is after every parse run.
+class ParsedNotification final : public qm::Operation {
+  public:
+    explicit ParsedNotification(std::function<void()> done) : done_(std::move(done)) {
+        setQueuePriority(qm::kPriorityVeryLow);
+    }
+
+  protected:
+    void main() override {
+        if (done_) {
+            done_();
+        }
+    }
+
+  private:
+    std::function<void()> done_;
+};
+
+}  // namespace
+
 PDFParseDocumentGenerator::PDFParseDocumentGenerator()
     : _pdfParseDocumentOperationQueue(std::make_unique<qm::OperationQueue>()) {}
 
@@ -29,6 +53,11 @@ std::shared_ptr<PDFParseDocument> PDFParseDocumentGenerator::pdfParseDocument() 
     }
     _pdfParseDocumentOperationQueue->waitUntilAllOperationsAreFinished();
     return _pdfParseDocumentOperation->pdfParseDocument();
+}
+
+void PDFParseDocumentGenerator::notifyWhenParsed(std::function<void()> done) {
+    _pdfParseDocumentOperationQueue->addOperation(
+        std::make_shared<ParsedNotification>(std::move(done)));
 }
 
 PDFParsePageRef PDFParseDocumentGenerator::pdfParsePage(std::uint64_t number) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "analysis/pdf_parse_document.h"
@@ -25,6 +26,10 @@ class PDFParseDocumentGenerator {
     void stopParse();
     // Waits until every run has ended; the result of the run started last, null when none was.
     std::shared_ptr<PDFParseDocument> pdfParseDocument();
+    // Calls `done` on the analysis thread once every run started before it has ended (finished
+    // or stopped), at once on that thread when none is running; always before stopParse returns
+    // and before the generator has gone. `done` must not throw.
+    void notifyWhenParsed(std::function<void()> done);
     // The page of the run started last (see PDFParseDocumentOperation); null when none was.
     PDFParsePageRef pdfParsePage(std::uint64_t number) const;
     // The run started last; null when none was.

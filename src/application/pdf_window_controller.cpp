@@ -1,6 +1,7 @@
 #include "application/pdf_window_controller.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -85,6 +86,11 @@ void PDFWindowController::loadWindow() {
                                                              _thumbnailsViewController.get(),
                                                              window_->toolbar().sidebarButton());
     window_->rootSplitView()->setSubviewsResizedHandler([this] { splitViewDidResizeSubviews(); });
+    searchCommands_ = std::make_unique<qm::SearchCommands>(
+        *this,
+        environment_.executor ? environment_.executor
+                              : std::make_shared<qm::QtMainThreadExecutor>(window_.get()),
+        environment_.alerts);
 
     installCommands();
     validation_ = std::make_unique<qm::WindowValidation>(
@@ -148,6 +154,23 @@ void PDFWindowController::loadWindow() {
         });
     }
     validation_->bindWidget(toolbar.searchField(), A::showSearchDialog);
+    validation_->bindSegment(toolbar.searchBackNext(), 0, A::goSearchBack);
+    validation_->bindSegment(toolbar.searchBackNext(), 1, A::goSearchNext);
+    toolbar.searchBackNext()->setHandler([this](int segment) {
+        searchCommands_->handleSearchBackNextSegment(segment);
+        setWindowNeedsUpdate();
+    });
+    QLineEdit* const searchField = toolbar.searchField();
+    QObject::connect(searchField, &QLineEdit::returnPressed, searchField, [this, searchField] {
+        searchCommands_->searchProc(searchField->text(), QGuiApplication::keyboardModifiers());
+    });
+    // Clearing the field ends the search and its highlight.
+    QObject::connect(searchField, &QLineEdit::textChanged, searchField,
+                     [this](const QString& text) {
+                         if (text.isEmpty()) {
+                             searchCommands_->searchProc(text, Qt::NoModifier);
+                         }
+                     });
     validation_->bindSegmentImage(toolbar.inspectorButton(), 0, A::showHideInspector,
                                   QStringLiteral("TB_inspector"),
                                   QStringLiteral("TB_inspector_On"));
@@ -185,6 +208,10 @@ void PDFWindowController::installCommands() {
     commands_[A::showHideSideBar] = [this] { showHideSideBar(); };
     commands_[A::showTableofContents] = [this] { showTableofContents(); };
     commands_[A::showThumbnail] = [this] { showThumbnail(); };
+    commands_[A::showSearchDialog] = [this] { searchCommands_->showSearch(); };
+    commands_[A::goSearchNext] = [this] { searchCommands_->goSearchNext(); };
+    commands_[A::goSearchBack] = [this] { searchCommands_->goSearchBack(); };
+    commands_[A::copy] = [this] { searchCommands_->copy(); };
     commands_[A::showHideInspector] = [this] { showHideInspector(); };
 }
 
@@ -237,6 +264,8 @@ qm::WindowState PDFWindowController::windowState() const {
     if (const SideContainerView* const side = sideContainerView()) {
         state.thumbnailMode = side->isThumbnailMode();
     }
+    state.hasSearchHits = searchCommands_ && searchCommands_->canGoSearchNext();
+    state.selectedElementCount = m_selection ? m_selection->selectionElements().size() : 0;
     state.inspectorVisible = PDFInspectorWindowController::visible();
     return state;
 }
@@ -528,6 +557,9 @@ void PDFWindowController::windowWillClose() {
         return;
     }
     closed_ = true;
+    if (searchCommands_) {
+        searchCommands_->windowWillClose();
+    }
     if (_documentWrapper) {
         _documentWrapper->stopAllOperations();
     }

@@ -19,10 +19,12 @@
 #include "analysis/pdf_element_selection.h"
 #include "analysis/pdf_parse_document.h"
 #include "analysis/pdf_parse_document_generator.h"
+#include "application/alert.h"
 #include "application/destination_builder.h"
 #include "application/inspector/pdf_inspector_window_controller.h"
 #include "application/original_file.h"
 #include "application/pdf_window.h"
+#include "application/search/search_commands.h"
 #include "application/table_of_contents_item.h"
 #include "application/table_of_contents_view_controller.h"
 #include "application/thumbnails/thumbnails_view_controller.h"
@@ -53,6 +55,8 @@ class PDFWindowController final : public ImageFieldViewDelegate,
         std::shared_ptr<qm::MainThreadExecutor> executor;
         // Null: the default centre.
         qm::NotificationCenter* center = nullptr;
+        // Null: alerts show as message boxes.
+        qm::AlertPresenter* alerts = nullptr;
     };
 
     // `onClose` runs after the window has closed and its background work has stopped.
@@ -191,6 +195,11 @@ class PDFWindowController final : public ImageFieldViewDelegate,
     const PDFParseDocumentGenerator* pdfParseDocumentGenerator() const {
         return _pdfParseDocumentGenerator.get();
     }
+    PDFParseDocumentGenerator* pdfParseDocumentGenerator() {
+        return _pdfParseDocumentGenerator.get();
+    }
+    // Search and copy; null before the window is loaded.
+    qm::SearchCommands* searchCommands() const { return searchCommands_.get(); }
 
   private:
     void loadWindow();
@@ -226,6 +235,7 @@ class PDFWindowController final : public ImageFieldViewDelegate,
     std::unique_ptr<TableOfContentsViewController> _tableOfContentViewController;
     std::unique_ptr<ThumbnailsViewController> _thumbnailsViewController;
     std::unique_ptr<qm::SideBarCommands> sideBarCommands_;
+    std::unique_ptr<qm::SearchCommands> searchCommands_;
     std::deque<std::uint64_t> m_back_history;
     std::deque<std::uint64_t> m_forward_history;
     bool _shouldTouchHistory = true;

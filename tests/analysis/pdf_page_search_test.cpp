@@ -246,4 +246,41 @@ TEST(PDFParseDocumentTest, HitsInPageOrder) {
     EXPECT_EQ(document.page(-1), nullptr);
 }
 
+// Enough pages that the search shares them out among threads: the hits still come in page
+// order, once each, whether or not the pages' indexes exist yet.
+TEST(PDFParseDocumentTest, ASearchSharedAmongThreadsKeepsPageOrder) {
+    auto table = std::make_shared<PDFPageTable>();
+    std::vector<std::pair<long long, double>> expected;
+    for (std::uint64_t number = 1; number <= 300; ++number) {
+        if (number % 50 == 7) {
+            continue;  // no entry
+        }
+        if (number % 50 == 8) {
+            (*table)[number] =
+                std::make_shared<const PDFParsePage>(std::make_shared<const PDFPageInfo>(number));
+            continue;  // no texts
+        }
+        std::u16string text = u"b";
+        for (std::uint64_t k = 0; k < number % 4; ++k) {
+            text += u" a";
+            expected.emplace_back(static_cast<long long>(number), double(2 * k + 2) * 10);
+        }
+        (*table)[number] = pageWith(text, number);
+    }
+    PDFParseDocument document;
+    document.setPageDic(table);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        PDFSearchResult result = document.searchWithText(u"A");
+        std::vector<std::pair<long long, double>> hits;
+        for (long long i = 0; i < result.count(); ++i) {
+            const PDFSearchResultItemRef item = result.curResult();
+            ASSERT_NE(item, nullptr);
+            hits.emplace_back(item->number(), item->result()->rectInPDF().origin.x);
+            result.next();
+        }
+        EXPECT_EQ(hits, expected);
+    }
+}
+
 }  // namespace

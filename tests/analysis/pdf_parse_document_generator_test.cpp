@@ -319,3 +319,50 @@ TEST(PDFParseDocumentGeneratorTest, ASecondStartReplacesTheResult) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PDFParseDocumentGeneratorTest, TheParsedNotificationComesAfterTheRunHasEnded) {
+    // The run waits at its first read until the test lets it go.
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    auto provider = std::make_shared<HookedProvider>(pagesPdf(3), [&](std::uint64_t /*offset*/) {
+        std::unique_lock lock(mutex);
+        released.wait(lock, [&] { return release; });
+    });
+    PDFParseDocumentGenerator generator;
+    generator.parseDocument(provider, PDFParseTargetText);
+    std::atomic<bool> notified{false};
+    std::atomic<bool> runEndedFirst{false};
+    const auto run = generator.pdfParseDocumentOperation();
+    generator.notifyWhenParsed([&] {
+        runEndedFirst = run->isFinished();
+        notified = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(notified);
+    {
+        const std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    ASSERT_NE(generator.pdfParseDocument(), nullptr);
+    EXPECT_TRUE(notified);
+    EXPECT_TRUE(runEndedFirst);
+    EXPECT_EQ(keys(*generator.pdfParseDocument()), (std::vector<std::uint64_t>{1, 2, 3}));
+
+    // With nothing running the call comes at once; a generator that goes makes it first.
+    std::atomic<int> calls{0};
+    generator.notifyWhenParsed([&] { ++calls; });
+    generator.pdfParseDocument();
+    EXPECT_EQ(calls, 1);
+    {
+        PDFParseDocumentGenerator gone;
+        gone.parseDocument(qm::test::memoryProvider(pagesPdf(40)), PDFParseTargetText);
+        gone.notifyWhenParsed([&] { ++calls; });
+    }
+    EXPECT_EQ(calls, 2);
+}
+
+}  // namespace

@@ -87,6 +87,9 @@ DocumentToolbar::DocumentToolbar(QMainWindow& window) {
     search->setFixedWidth(search->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 14);
     toolbar->addWidget(search);
     searchField_ = search;
+    searchBackNext_ = addControl(
+        *toolbar, "searchBackNext",
+        {{"TB_search_back", "‹", "search_back"}, {"TB_search_next", "›", "search_next"}});
 
     inspectorButton_ =
         addControl(*toolbar, "inspectorButton", {{"TB_inspector", "ⓘ", "menu_inspector"}});

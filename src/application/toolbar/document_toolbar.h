@@ -1,6 +1,6 @@
 // The document window's toolbar: back/forward, previous/next page, the page-number field,
-// zoom, rotation and drag-mode controls, then the search field, the inspector button and the
-// side-bar button at the right end.
+// zoom, rotation and drag-mode controls, then the search field with its previous/next match
+// segments, the inspector button and the side-bar button at the right end.
 #pragma once
 
 #include <QLineEdit>
@@ -32,6 +32,8 @@ class DocumentToolbar {
     SegmentedControl* sidebarButton() const { return sidebarButton_; }
     QLineEdit* pageNumberField() const { return pageNumberField_; }
     QLineEdit* searchField() const { return searchField_; }
+    // Segment 0 previous match, 1 next match.
+    SegmentedControl* searchBackNext() const { return searchBackNext_; }
 
   private:
     QPointer<QToolBar> toolbar_;
@@ -45,6 +47,7 @@ class DocumentToolbar {
     QPointer<SegmentedControl> sidebarButton_;
     QPointer<QLineEdit> pageNumberField_;
     QPointer<QLineEdit> searchField_;
+    QPointer<SegmentedControl> searchBackNext_;
 };
 
 }  // namespace qm

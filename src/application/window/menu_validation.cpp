@@ -20,6 +20,12 @@ MenuItemValidation validateMenuItem(WindowAction action, const WindowState& stat
             return {true, state.thumbnailMode};
         case WindowAction::showTableofContents:
             return {true, !state.thumbnailMode};
+        case WindowAction::goSearchNext:
+            return {canGoSearchNext(state), std::nullopt};
+        case WindowAction::goSearchBack:
+            return {canGoSearchBack(state), std::nullopt};
+        case WindowAction::copy:
+            return {state.selectedElementCount > 0, std::nullopt};
         default:
             return {true, std::nullopt};
     }
