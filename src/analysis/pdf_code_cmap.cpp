@@ -339,8 +339,11 @@ std::optional<std::uint32_t> PDFCodeCMap::cid(const Code& code) const {
     if (!code.valid) {
         return std::nullopt;
     }
-    if (const auto it = cids_.find(key(code.length, code.value)); it != cids_.end()) {
-        return it->second;
+    // The bundled CMaps list ranges only: no code is hashed for them.
+    if (!cids_.empty()) {
+        if (const auto it = cids_.find(key(code.length, code.value)); it != cids_.end()) {
+            return it->second;
+        }
     }
     if (!sortedRanges_.empty() || cidRanges_.empty()) {
         const auto it = std::upper_bound(

@@ -10,8 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "analysis/bundled_text_tables.h"
 #include "analysis/pdf_bundled_cmap.h"
 #include "analysis/pdf_character_sets.h"
+#include "analysis/pdf_cid_text_table.h"
 #include "analysis/pdf_cmap_parser.h"
 #include "analysis/pdf_code_cmap.h"
 #include "analysis/pdf_differences.h"
@@ -36,15 +38,14 @@ char16_t firstUnit(const std::shared_ptr<const PDFCmapTable>& table, std::uint16
 }
 
 // The whole character (a surrogate pair joined) that the table gives the key.
-char32_t fullCharacter(const std::shared_ptr<const PDFCmapTable>& table, std::uint16_t key) {
+char32_t fullCharacter(const std::shared_ptr<const PDFCidTextTable>& table, std::uint16_t key) {
     if (!table) {
         return 0;
     }
-    const auto it = table->find(key);
-    if (it == table->end() || it->second.empty()) {
+    const std::u16string_view text = table->text(key);
+    if (text.empty()) {
         return 0;
     }
-    const std::u16string& text = it->second;
     if (text[0] >= 0xD800 && text[0] <= 0xDBFF && text.size() > 1 && text[1] >= 0xDC00 &&
         text[1] <= 0xDFFF) {
         return 0x10000 + ((static_cast<char32_t>(text[0]) - 0xD800) << 10) + (text[1] - 0xDC00);
@@ -120,16 +121,10 @@ class MadeOncePerName {
     std::map<std::string, std::shared_ptr<Slot>, std::less<>> slots_;
 };
 
-// The bundled "<Registry>-<Ordering>-UCS2" tables, read and parsed once each.
-std::shared_ptr<const PDFCmapTable> bundledTable(const std::string& registry,
-                                                 const std::string& ordering) {
-    static MadeOncePerName<std::shared_ptr<const PDFCmapTable>> tables;
-    return tables.get(registry + '-' + ordering, [&]() -> std::shared_ptr<const PDFCmapTable> {
-        if (const auto data = readBundledUcs2Cmap(registry, ordering)) {
-            return parseUnicodeCMap(*data);
-        }
-        return nullptr;
-    });
+// The CID table of a ToUnicode or program map; null for none.
+std::shared_ptr<const PDFCidTextTable> cidTableOf(
+    const std::shared_ptr<const PDFCmapTable>& table) {
+    return table ? std::make_shared<const PDFCidTextTable>(*table) : nullptr;
 }
 
 // The bundled code → CID CMap named as a predefined encoding, read and parsed once each.
@@ -137,8 +132,8 @@ std::shared_ptr<const PDFCodeCMap> bundledCodeCMap(std::string_view name) {
     static MadeOncePerName<std::shared_ptr<const PDFCodeCMap>> cmaps;
     return cmaps.get(name, [&]() -> std::shared_ptr<const PDFCodeCMap> {
         if (const auto data = readBundledCodeCmap(name)) {
-            auto cmap = PDFCodeCMap::parse(*data,
-                                           [](std::string_view n) { return readBundledCodeCmap(n); });
+            auto cmap = PDFCodeCMap::parse(
+                *data, [](std::string_view n) { return readBundledCodeCmap(n); });
             if (!cmap->empty()) {
                 return cmap;
             }
@@ -197,7 +192,7 @@ struct PDFFontInfo::Decoding {
     std::int32_t encoding = PDFFontEncodingUnknown;
     PDFCharacterSet characterSet = PDFCharacterSet::Ascii;
     // CID → text for the Identity encodings.
-    std::shared_ptr<const PDFCmapTable> mapping;
+    std::shared_ptr<const PDFCidTextTable> mapping;
     // Code → text of a simple font's ToUnicode CMap.
     std::shared_ptr<const PDFCmapTable> toUnicode;
     std::unordered_map<std::uint16_t, std::u16string> differences;
@@ -209,18 +204,19 @@ struct PDFFontInfo::Decoding {
     // their text from ToUnicode by code (`toUnicode`), the CMap's bf entries, or `cidTexts`.
     std::shared_ptr<const PDFCodeCMap> codeCMap;
     // CID → text: the bundled table of the font's character collection or its program's map.
-    std::shared_ptr<const PDFCmapTable> cidTexts;
+    std::shared_ptr<const PDFCidTextTable> cidTexts;
     // Whether the CID texts are Adobe-Japan1's bundled table, read at their first use (only to
     // measure a code with the system font: the text comes from the character set).
     bool readsJapan1Texts = false;
     mutable std::once_flag japan1TextsRead;
-    mutable std::shared_ptr<const PDFCmapTable> japan1Texts;
+    mutable std::shared_ptr<const PDFCidTextTable> japan1Texts;
 
-    const std::shared_ptr<const PDFCmapTable>& cidTextTable() const {
+    const std::shared_ptr<const PDFCidTextTable>& cidTextTable() const {
         if (!readsJapan1Texts) {
             return cidTexts;
         }
-        std::call_once(japan1TextsRead, [this] { japan1Texts = bundledTable("Adobe", "Japan1"); });
+        std::call_once(japan1TextsRead,
+                       [this] { japan1Texts = bundledTextTable("Adobe", "Japan1"); });
         return japan1Texts;
     }
     // The CIDs of a predefined encoding's codes, by which its widths are listed; the text still
@@ -260,32 +256,15 @@ struct PDFFontInfo::Decoding {
             ownEncoding.table = pdfBuiltInEncoding(*font);
             for (std::size_t byte = 0; byte < needsOwnEncoding.size(); ++byte) {
                 if (needsOwnEncoding[byte]) {
-                    fillByte(static_cast<std::uint8_t>(byte), &ownEncoding,
-                             ownEncoding.bytes[byte], ownEncoding.texts[byte]);
+                    fillByte(static_cast<std::uint8_t>(byte), &ownEncoding, ownEncoding.bytes[byte],
+                             ownEncoding.texts[byte]);
                 }
             }
         });
         return ownEncoding;
     }
-    // convertCIDCharacter by key (the code word with its bytes exchanged), dense up to the
-    // highest mapped key, kSeveralUnits where the text is longer; filled once `mapping` is set.
-    std::vector<char16_t> cidCharacters;
-    // A noncharacter: the key's text has several units, to be read from `mapping`.
-    static constexpr char16_t kSeveralUnits = 0xFFFF;
-
     void fillTables() {
         if (pdfIsCIDMappingEncoding(encoding)) {
-            if (!mapping) {
-                return;
-            }
-            std::size_t size = 0;
-            for (const auto& [key, text] : *mapping) {
-                size = std::max<std::size_t>(size, std::size_t{key} + 1);
-            }
-            cidCharacters.assign(size, 0);
-            for (const auto& [key, text] : *mapping) {
-                cidCharacters[key] = text.empty() ? 0 : text.size() > 1 ? kSeveralUnits : text[0];
-            }
             return;
         }
         for (std::size_t byte = 0; byte < singleBytes.size(); ++byte) {
@@ -343,10 +322,10 @@ struct PDFFontInfo::Decoding {
     // The whole text of a CID-keyed code word when it has several units; empty otherwise.
     std::u16string_view cidText(std::uint16_t codeWord) const {
         const std::uint16_t key = swapBytes(codeWord);
-        if (key >= cidCharacters.size() || cidCharacters[key] != kSeveralUnits) {
+        if (!mapping || !mapping->isSeveral(key)) {
             return {};
         }
-        return mapping->at(key);
+        return mapping->text(key);
     }
 
     char16_t differencesChar(std::uint16_t code) const {
@@ -355,14 +334,10 @@ struct PDFFontInfo::Decoding {
     }
 
     char16_t convertCIDCharacter(std::uint16_t codeWord) const {
-        if (!pdfIsCIDMappingEncoding(encoding)) {
+        if (!pdfIsCIDMappingEncoding(encoding) || !mapping) {
             return 0;
         }
-        const std::uint16_t key = swapBytes(codeWord);
-        if (key >= cidCharacters.size()) {
-            return 0;
-        }
-        return cidCharacters[key] == kSeveralUnits ? mapping->at(key)[0] : cidCharacters[key];
+        return mapping->firstUnit(swapBytes(codeWord));
     }
 
     char16_t convertEncodingCharacter(const std::uint8_t* bytes, std::int32_t length) const {
@@ -505,19 +480,20 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource, PDFFontTa
     const PDFValue* descendant = firstDescendantFont(font);
     if (pdfIsCIDMappingEncoding(decoding->encoding)) {
         if (toUnicodeData != nullptr) {
-            decoding->mapping = budgetedUnicodeCMap(toUnicodeData->bytes, budget);
+            decoding->mapping = cidTableOf(budgetedUnicodeCMap(toUnicodeData->bytes, budget));
         } else if (descendant != nullptr) {
             const PDFValue* info = descendant->find("CIDSystemInfo");
             const std::string* registry = stringAt(info, "Registry");
             const std::string* ordering = stringAt(info, "Ordering");
             if (registry != nullptr && ordering != nullptr) {
-                decoding->mapping = withinBudget(bundledTable(*registry, *ordering), budget);
+                // Compiled into the program: it takes nothing of the run's budget.
+                decoding->mapping = bundledTextTable(*registry, *ordering);
             }
         }
         // Without a ToUnicode that maps anything: the characters of the embedded program.
         if ((!decoding->mapping || decoding->mapping->empty()) && descendant != nullptr) {
             if (auto recovered = pdfProgramCIDMapping(*descendant)) {
-                decoding->mapping = std::move(recovered);
+                decoding->mapping = cidTableOf(recovered);
             }
         }
     } else if (toUnicodeData != nullptr && font.find("DescendantFonts") == nullptr &&
@@ -536,10 +512,10 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource, PDFFontTa
         const std::string* registry = stringAt(info, "Registry");
         const std::string* ordering = stringAt(info, "Ordering");
         if (registry != nullptr && ordering != nullptr) {
-            decoding->cidTexts = withinBudget(bundledTable(*registry, *ordering), budget);
+            decoding->cidTexts = bundledTextTable(*registry, *ordering);
         }
         if (!decoding->cidTexts || decoding->cidTexts->empty()) {
-            decoding->cidTexts = pdfProgramCIDMapping(*descendant);
+            decoding->cidTexts = cidTableOf(pdfProgramCIDMapping(*descendant));
         }
     }
     if (descendant != nullptr && !decoding->codeCMap && hasBundledCodeCMap(decoding->encoding)) {
@@ -558,7 +534,22 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource, PDFFontTa
     }
     decoding->fillTables();
     _decoding = decoding;
+    makeGlyphInfo();
+}
 
+PDFFontInfo::PDFFontInfo(const Shared& shared)
+    : _fontResource(shared.resource_), _decoding(shared.decoding_) {
+    makeGlyphInfo();
+}
+
+PDFFontInfo::Shared PDFFontInfo::shared() const {
+    Shared shared;
+    shared.resource_ = _fontResource;
+    shared.decoding_ = _decoding;
+    return shared;
+}
+
+void PDFFontInfo::makeGlyphInfo() {
     _glyphInfo = PDFGlyphInfoFactory::createGlyphInfoWithFontResource(_fontResource);
     if (_glyphInfo) {
         _glyphInfo->setIsVertical(isVertical());
@@ -654,10 +645,7 @@ PDFFontInfo::DecodedCode PDFFontInfo::decodeCode(std::span<const std::uint8_t> b
             text = d.codeCMap->text(split);
         }
         if (text.empty() && cid != 0 && cid <= 0xFFFF && d.cidTexts) {
-            if (const auto it = d.cidTexts->find(static_cast<std::uint16_t>(cid));
-                it != d.cidTexts->end()) {
-                text = it->second;
-            }
+            text = d.cidTexts->text(static_cast<std::uint16_t>(cid));
         }
         if (!text.empty()) {
             character = text[0];

@@ -15,6 +15,8 @@
 namespace qm {
 
 class PDFFontInfo {
+    struct Decoding;
+
   public:
     // One character code taken from the front of a shown string.
     struct DecodedCode {
@@ -44,6 +46,21 @@ class PDFFontInfo {
     explicit PDFFontInfo(std::shared_ptr<const PDFValue> fontResource,
                          PDFFontTableBudget* budget = nullptr);
     explicit PDFFontInfo(PDFValue fontResource, PDFFontTableBudget* budget = nullptr);
+
+    // What the threads of one run may share of a font: its value and its decoding, which
+    // never change once made. The metrics hold the size in use, so each thread has its own.
+    class Shared {
+      private:
+        friend class PDFFontInfo;
+        Shared() = default;
+        std::shared_ptr<const PDFValue> resource_;
+        std::shared_ptr<const Decoding> decoding_;
+    };
+    Shared shared() const;
+    // A font with the value and decoding of another font (made on any thread) and metrics of
+    // its own.
+    explicit PDFFontInfo(const Shared& shared);
+
     ~PDFFontInfo();
     PDFFontInfo(const PDFFontInfo&) = delete;
     PDFFontInfo& operator=(const PDFFontInfo&) = delete;
@@ -80,13 +97,13 @@ class PDFFontInfo {
     const PDFValue& fontResource() const { return *_fontResource; }
 
   private:
-    struct Decoding;
-
     DecodedCode decodeShifted(std::span<const std::uint8_t> bytes, ShiftMode& mode) const;
 
     std::shared_ptr<const PDFValue> _fontResource;
     std::shared_ptr<const Decoding> _decoding;
     std::unique_ptr<PDFGlyphInfo> _glyphInfo;
+
+    void makeGlyphInfo();
 };
 
 }  // namespace qm

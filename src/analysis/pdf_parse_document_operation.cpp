@@ -149,7 +149,8 @@ unsigned PDFParseDocumentOperation::helperCount(const qm::PdfDocument& document)
 void PDFParseDocumentOperation::helpParse(
     PageRun& run, const std::shared_ptr<const std::vector<qm::PageObjectId>>& pages,
     const std::shared_ptr<qm::PDFFontTableBudget>& fontTableBudget,
-    const std::shared_ptr<PDFImageCache>& imageCache) const {
+    const std::shared_ptr<PDFImageCache>& imageCache,
+    const std::shared_ptr<PDFRunFonts>& runFonts) const {
     try {
         auto opened = qm::PdfDocument::openWithPages(provider_, pages);
         if (!opened.document) {
@@ -162,7 +163,8 @@ void PDFParseDocumentOperation::helpParse(
         }
         const std::size_t count = opened.document->pageCount();
         // Fonts and images are converted once per thread.
-        const auto converter = std::make_shared<PDFResourceConverter>(fontTableBudget, imageCache);
+        const auto converter =
+            std::make_shared<PDFResourceConverter>(fontTableBudget, imageCache, runFonts);
         while (!run.hasEnded() && !isStopRequested()) {
             const std::uint64_t n = run.claim(count);
             if (n == 0) {
@@ -234,6 +236,8 @@ void PDFParseDocumentOperation::parse() {
     const auto fontTableBudget = std::make_shared<qm::PDFFontTableBudget>();
     // Their decoded images share one cache, within one budget for the document.
     const auto imageCache = std::make_shared<PDFImageCache>();
+    // A font is converted and decoded once for all of them.
+    const auto runFonts = std::make_shared<PDFRunFonts>();
     // Helpers start once the pages and the file's state are known: each opens its own document
     // over the pages this one found, without walking the page tree again.
     if (const unsigned extra = helperCount(document); extra > 0) {
@@ -241,15 +245,16 @@ void PDFParseDocumentOperation::parse() {
             std::make_shared<const std::vector<qm::PageObjectId>>(document.pageObjectIds());
         for (unsigned i = 0; i < extra; ++i) {
             try {
-                helpers.emplace_back([this, &run, pages, fontTableBudget, imageCache] {
-                    helpParse(run, pages, fontTableBudget, imageCache);
+                helpers.emplace_back([this, &run, pages, fontTableBudget, imageCache, runFonts] {
+                    helpParse(run, pages, fontTableBudget, imageCache, runFonts);
                 });
             } catch (const std::system_error&) {
                 break;  // The run goes on with the threads it has.
             }
         }
     }
-    const auto converter = std::make_shared<PDFResourceConverter>(fontTableBudget, imageCache);
+    const auto converter =
+        std::make_shared<PDFResourceConverter>(fontTableBudget, imageCache, runFonts);
     for (std::uint64_t n = 1; n <= count; ++n) {
         bool stored = false;
         {

@@ -16,6 +16,7 @@
 #include "analysis/pdf_image_cache.h"
 #include "analysis/pdf_parse_document.h"
 #include "analysis/pdf_parse_target.h"
+#include "analysis/pdf_run_fonts.h"
 #include "platform/data_provider.h"
 #include "platform/operation.h"
 #include "platform/pdf_document.h"
@@ -58,7 +59,8 @@ class PDFParseDocumentOperation : public qm::Operation {
     // Analyses pages of `run` on a helper thread until none is left or a stop is asked for.
     void helpParse(PageRun& run, const std::shared_ptr<const std::vector<qm::PageObjectId>>& pages,
                    const std::shared_ptr<qm::PDFFontTableBudget>& fontTableBudget,
-                   const std::shared_ptr<PDFImageCache>& imageCache) const;
+                   const std::shared_ptr<PDFImageCache>& imageCache,
+                   const std::shared_ptr<PDFRunFonts>& runFonts) const;
     unsigned threadCount() const;
     // How many helpers the run starts for `document`.
     unsigned helperCount(const qm::PdfDocument& document) const;

@@ -130,10 +130,20 @@ std::shared_ptr<qm::PDFFontInfo> PDFResourceConverter::fontInfo(QPDFObjectHandle
         }
     }
     std::shared_ptr<qm::PDFFontInfo> info;
-    if (auto value = convert(font); value && value->dictionary()) {
-        ++fontConversions_;
-        info = std::make_shared<qm::PDFFontInfo>(
-            std::make_shared<const qm::PDFValue>(std::move(*value)), fontTableBudget_.get());
+    if (indirect && runFonts_) {
+        if (const auto shared = runFonts_->find(font.getObjGen())) {
+            info = std::make_shared<qm::PDFFontInfo>(*shared);
+        }
+    }
+    if (!info) {
+        if (auto value = convert(font); value && value->dictionary()) {
+            ++fontConversions_;
+            info = std::make_shared<qm::PDFFontInfo>(
+                std::make_shared<const qm::PDFValue>(std::move(*value)), fontTableBudget_.get());
+            if (indirect && runFonts_) {
+                runFonts_->insert(font.getObjGen(), *info);
+            }
+        }
     }
     if (indirect) {
         fonts_.emplace(font.getObjGen(), info);

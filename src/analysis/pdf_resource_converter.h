@@ -18,6 +18,7 @@
 #include "analysis/pdf_font_info.h"
 #include "analysis/pdf_image_cache.h"
 #include "analysis/pdf_image_info.h"
+#include "analysis/pdf_run_fonts.h"
 #include "analysis/pdf_value.h"
 
 class PDFResourceConverter {
@@ -33,12 +34,15 @@ class PDFResourceConverter {
 
     PDFResourceConverter() = default;
     explicit PDFResourceConverter(Limits limits) : limits_(limits) {}
-    // Fonts count their character tables against `budget`, and images keep their pixels in
-    // `images`; the run's threads share both.
+    // Fonts count their character tables against `budget`, images keep their pixels in
+    // `images`, and fonts made by any thread are taken from `fonts`; the run's threads share
+    // all three.
     explicit PDFResourceConverter(std::shared_ptr<qm::PDFFontTableBudget> budget,
-                                  std::shared_ptr<PDFImageCache> images = nullptr)
+                                  std::shared_ptr<PDFImageCache> images = nullptr,
+                                  std::shared_ptr<PDFRunFonts> fonts = nullptr)
         : fontTableBudget_(std::move(budget)),
-          imageCache_(images ? std::move(images) : std::make_shared<PDFImageCache>()) {}
+          imageCache_(images ? std::move(images) : std::make_shared<PDFImageCache>()),
+          runFonts_(std::move(fonts)) {}
     PDFResourceConverter(const PDFResourceConverter&) = delete;
     PDFResourceConverter& operator=(const PDFResourceConverter&) = delete;
 
@@ -70,6 +74,7 @@ class PDFResourceConverter {
     std::shared_ptr<qm::PDFFontTableBudget> fontTableBudget_ =
         std::make_shared<qm::PDFFontTableBudget>();
     std::shared_ptr<PDFImageCache> imageCache_ = std::make_shared<PDFImageCache>();
+    std::shared_ptr<PDFRunFonts> runFonts_;
     std::map<QPDFObjGen, std::shared_ptr<qm::PDFFontInfo>> fonts_;
     std::map<std::pair<QPDFObjGen, std::string>, PDFImageInfoRef> images_;
     std::size_t fontConversions_ = 0;

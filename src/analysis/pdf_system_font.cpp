@@ -7,6 +7,7 @@
 
 #include <limits>
 
+#include "analysis/sfnt_advances.h"
 #include "analysis/system_font_location_cache.h"
 
 namespace qm {
@@ -67,8 +68,11 @@ std::optional<std::pair<std::string, int>> findJapaneseGothicBold() {
 }  // namespace
 
 struct PDFSystemFont::Face {
+    // The face's tables read directly where they allow it; else FreeType's face.
+    std::optional<SfntAdvances> tables;
     FT_Library library = nullptr;
     FT_Face face = nullptr;
+    std::uint16_t unitsPerEm = 0;
 
     ~Face() {
         if (face != nullptr) {
@@ -90,6 +94,12 @@ PDFSystemFont::~PDFSystemFont() = default;
 
 std::unique_ptr<PDFSystemFont> PDFSystemFont::open(const std::string& path, int index) {
     auto face = std::make_unique<Face>();
+    // Opening the whole face with FreeType costs far more than reading the two tables needed.
+    face->tables = SfntAdvances::open(path, index);
+    if (face->tables) {
+        face->unitsPerEm = face->tables->unitsPerEm();
+        return std::unique_ptr<PDFSystemFont>(new PDFSystemFont(std::move(face), path, index));
+    }
     if (FT_Init_FreeType(&face->library) != 0) {
         face->library = nullptr;
         return nullptr;
@@ -101,6 +111,7 @@ std::unique_ptr<PDFSystemFont> PDFSystemFont::open(const std::string& path, int 
     if (face->face->units_per_EM == 0) {
         return nullptr;
     }
+    face->unitsPerEm = face->face->units_per_EM;
     return std::unique_ptr<PDFSystemFont>(new PDFSystemFont(std::move(face), path, index));
 }
 
@@ -130,10 +141,14 @@ std::optional<double> PDFSystemFont::thousandths(std::optional<std::int64_t> uni
     if (!units) {
         return std::nullopt;
     }
-    return static_cast<double>(*units) * 1000.0 / _face->face->units_per_EM;
+    return static_cast<double>(*units) * 1000.0 / _face->unitsPerEm;
 }
 
 std::optional<std::int64_t> PDFSystemFont::measure(char32_t character) const {
+    if (_face->tables) {
+        const std::uint32_t glyph = _face->tables->glyph(character);
+        return glyph == 0 ? std::nullopt : _face->tables->advance(glyph);
+    }
     FT_Face face = _face->face;
     const FT_UInt glyph = FT_Get_Char_Index(face, character);
     FT_Fixed units = 0;

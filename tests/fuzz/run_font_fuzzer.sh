@@ -20,14 +20,28 @@ sources=(
   src/analysis/pdf_afm_font_metric.cpp src/analysis/pdf_standard_font_metrics.cpp
   src/analysis/bundled_resource_file.cpp src/platform/resource_locator.cpp
   src/analysis/pdf_code_cmap.cpp src/analysis/pdf_font_program.cpp
-  src/analysis/pdf_program_characters.cpp
+  src/analysis/pdf_program_characters.cpp src/analysis/pdf_cid_text_table.cpp
+  src/analysis/bundled_text_tables.cpp src/analysis/sfnt_advances.cpp
 )
+
+# The bundled UCS-2 CMaps compiled into tables, as the build makes them.
+clang++ -std=c++20 -O1 -I "$root/src" -o "$out/bundled_text_table_generator" \
+  "$root/src/analysis/generator/bundled_text_table_generator.cpp" \
+  "$root/src/analysis/pdf_cid_text_table.cpp" "$root/src/analysis/pdf_cmap_cache.cpp" \
+  "$root/src/analysis/pdf_cmap_parser.cpp"
+tables=()
+for cmap in "$root"/resources/cmap/*-UCS2; do
+  name="$(basename "$cmap")"
+  tables+=("${name%-UCS2}=$cmap")
+done
+"$out/bundled_text_table_generator" "$out/bundled_text_tables_data.cpp" "${tables[@]}"
 
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I "$root/src" -DQM_SOURCE_RESOURCES_DIR="\"$root/resources\"" \
   $(pkg-config --cflags icu-uc fontconfig freetype2) \
   -o "$out/font_decoding_fuzzer" "$root/tests/fuzz/font_decoding_fuzzer.cpp" \
-  "${sources[@]/#/$root/}" $(pkg-config --libs icu-uc fontconfig freetype2)
+  "${sources[@]/#/$root/}" "$out/bundled_text_tables_data.cpp" \
+  $(pkg-config --libs icu-uc fontconfig freetype2)
 
 corpus="$out/font_corpus"
 mkdir -p "$corpus"
