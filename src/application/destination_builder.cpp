@@ -9,6 +9,7 @@
 #include <cmath>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "application/pdf_structure_reading.h"
 #include "platform/provider_input_source.h"
@@ -42,12 +43,16 @@ std::optional<qm::RectD> linkRect(QPDFObjectHandle array) {
 }  // namespace
 
 destination_builder::destination_builder(const qm::PdfDocument& document,
+                                         const std::string& password)
+    : destination_builder(document.provider(), password) {}
+
+destination_builder::destination_builder(std::shared_ptr<const qm::DataProvider> provider,
                                          const std::string& password) {
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
         pdf.processInputSource(
-            std::make_shared<qm::ProviderInputSource>(document.provider(), "destinations"),
+            std::make_shared<qm::ProviderInputSource>(std::move(provider), "destinations"),
             password.c_str());
         QPDFObjectHandle catalog = pdf.getTrailer().getKey("/Root");
         if (!catalog.isDictionary()) {

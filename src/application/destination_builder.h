@@ -29,6 +29,10 @@ class destination_builder {
     // elsewhere). A malformed structure ends the phase that meets it and skips the later ones;
     // what earlier phases read stays.
     explicit destination_builder(const qm::PdfDocument& document, const std::string& password = {});
+    // The same from the document's bytes alone. Touches no object of another thread, so it may
+    // be built on any thread and then handed over.
+    explicit destination_builder(std::shared_ptr<const qm::DataProvider> provider,
+                                 const std::string& password = {});
     destination_builder(const destination_builder&) = delete;
     destination_builder& operator=(const destination_builder&) = delete;
 

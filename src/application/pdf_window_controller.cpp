@@ -5,10 +5,14 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTimer>
 #include <QTreeView>
 
 #include <any>
+#include <chrono>
+#include <future>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "application/preferences.h"
@@ -19,11 +23,30 @@
 
 namespace {
 
+// How long the analysis waits at most for the first page's image.
+constexpr std::chrono::milliseconds kAnalysisHoldLimit{1000};
+
 void pushBounded(std::deque<std::uint64_t>& history, std::uint64_t page) {
     if (history.size() >= PDFWindowController::kMaxHistory) {
         history.pop_front();
     }
     history.push_back(page);
+}
+
+// The destinations and the outline of the document in `provider`, read on another thread.
+std::future<std::unique_ptr<pdf::destination_builder>> readDestinations(
+    std::shared_ptr<const qm::DataProvider> provider) {
+    const auto read = [provider = std::move(provider)] {
+        return std::make_unique<pdf::destination_builder>(provider);
+    };
+    try {
+        return std::async(std::launch::async, read);
+    } catch (const std::system_error&) {
+        // No thread to spare: read here.
+        std::promise<std::unique_ptr<pdf::destination_builder>> ready;
+        ready.set_value(read());
+        return ready.get_future();
+    }
 }
 
 }  // namespace
@@ -397,6 +420,9 @@ void PDFWindowController::setPDFDataProvider(std::shared_ptr<const qm::DataProvi
         _documentWrapper->stopAllOperations();
     }
     window_->layOutContent();
+    // Read on a thread of their own while the page view is set up.
+    std::future<std::unique_ptr<pdf::destination_builder>> destinations =
+        readDestinations(provider);
     _documentWrapper = std::make_shared<QMPDFDocumentWrapper>(std::move(provider));
     view->loadDocument(_documentWrapper);
     // With a document the page view takes the keyboard, so keys page at once.
@@ -413,8 +439,9 @@ void PDFWindowController::setPDFDataProvider(std::shared_ptr<const qm::DataProvi
 
     m_destination_builder.reset();
     qm::PdfDocument* const document = _documentWrapper->document();
+    std::unique_ptr<pdf::destination_builder> read = destinations.get();
     if (document) {
-        m_destination_builder = std::make_unique<pdf::destination_builder>(*document);
+        m_destination_builder = std::move(read);
     }
     outlineRoot_ = m_destination_builder && m_destination_builder->root()
                        ? m_destination_builder->root()
@@ -434,8 +461,22 @@ void PDFWindowController::setPDFDataProvider(std::shared_ptr<const qm::DataProvi
         _pdfParseDocumentGenerator->stopParse();
     }
     _pdfParseDocumentGenerator = std::make_unique<PDFParseDocumentGenerator>();
+    // The analysis waits for the first page's image so as not to slow its drawing; asking for
+    // its result starts it at once.
+    const bool pageImagePending = _documentWrapper->pages() > 0;
+    _pdfParseDocumentGenerator->setHeld(pageImagePending);
     _pdfParseDocumentGenerator->parseDocument(_documentWrapper->provider(),
                                               PDFParseTargetText | PDFParseTargetImage);
+    if (pageImagePending) {
+        const auto release = [this] {
+            if (_pdfParseDocumentGenerator) {
+                _pdfParseDocumentGenerator->setHeld(false);
+            }
+        };
+        view->whenPageImageArrives(release);
+        // A first drawing that is superseded or takes long holds it back no longer than this.
+        QTimer::singleShot(kAnalysisHoldLimit, window_.get(), release);
+    }
     setWindowNeedsUpdate();
 }
 
