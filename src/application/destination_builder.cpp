@@ -9,6 +9,7 @@
 #include <cmath>
 #include <exception>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 #include "application/pdf_structure_reading.h"
@@ -349,6 +350,20 @@ std::optional<LinkAnnotation> destination_builder::make_goto_link(QPDFObjectHand
     link.rect = rect;
     link.page = page;
     return link;
+}
+
+std::future<std::unique_ptr<destination_builder>> read_destinations(
+    std::shared_ptr<const qm::DataProvider> provider) {
+    const auto read = [provider = std::move(provider)] {
+        return std::make_unique<destination_builder>(provider);
+    };
+    try {
+        return std::async(std::launch::async, read);
+    } catch (const std::system_error&) {
+        std::promise<std::unique_ptr<destination_builder>> ready;
+        ready.set_value(read());
+        return ready.get_future();
+    }
 }
 
 }  // namespace pdf

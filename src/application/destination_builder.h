@@ -6,6 +6,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <cstddef>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,5 +76,10 @@ class destination_builder {
     std::unordered_map<std::string, QPDFObjGen> m_catalog_destinations;
     std::shared_ptr<TableOfContentsItem> m_root;
 };
+
+// Builds a destination_builder from `provider` on a thread of its own (on this one when no thread
+// can be had).
+std::future<std::unique_ptr<destination_builder>> read_destinations(
+    std::shared_ptr<const qm::DataProvider> provider);
 
 }  // namespace pdf

@@ -10,9 +10,7 @@
 
 #include <any>
 #include <chrono>
-#include <future>
 #include <optional>
-#include <system_error>
 #include <utility>
 
 #include "application/preferences.h"
@@ -31,22 +29,6 @@ void pushBounded(std::deque<std::uint64_t>& history, std::uint64_t page) {
         history.pop_front();
     }
     history.push_back(page);
-}
-
-// The destinations and the outline of the document in `provider`, read on another thread.
-std::future<std::unique_ptr<pdf::destination_builder>> readDestinations(
-    std::shared_ptr<const qm::DataProvider> provider) {
-    const auto read = [provider = std::move(provider)] {
-        return std::make_unique<pdf::destination_builder>(provider);
-    };
-    try {
-        return std::async(std::launch::async, read);
-    } catch (const std::system_error&) {
-        // No thread to spare: read here.
-        std::promise<std::unique_ptr<pdf::destination_builder>> ready;
-        ready.set_value(read());
-        return ready.get_future();
-    }
 }
 
 }  // namespace
@@ -408,7 +390,9 @@ void PDFWindowController::setOriginalFile(OriginalFile file) {
     window().setWindowTitle(QFile::decodeName(QByteArray::fromStdString(_originalFile->name())));
 }
 
-void PDFWindowController::setPDFDataProvider(std::shared_ptr<const qm::DataProvider> provider) {
+void PDFWindowController::setPDFDataProvider(
+    std::shared_ptr<const qm::DataProvider> provider, std::unique_ptr<qm::PdfDocument> opened,
+    std::future<std::unique_ptr<pdf::destination_builder>> destinations) {
     installWindowMenus();
     ImageFieldView* const view = imageFieldView();
     qm::MagnifyingScrollView* const scroll = scrollView();
@@ -420,10 +404,12 @@ void PDFWindowController::setPDFDataProvider(std::shared_ptr<const qm::DataProvi
         _documentWrapper->stopAllOperations();
     }
     window_->layOutContent();
-    // Read on a thread of their own while the page view is set up.
-    std::future<std::unique_ptr<pdf::destination_builder>> destinations =
-        readDestinations(provider);
-    _documentWrapper = std::make_shared<QMPDFDocumentWrapper>(std::move(provider));
+    // Read on a thread of their own while the page view is set up, unless already under way.
+    if (!destinations.valid()) {
+        destinations = pdf::read_destinations(provider);
+    }
+    _documentWrapper =
+        std::make_shared<QMPDFDocumentWrapper>(std::move(provider), std::move(opened));
     view->loadDocument(_documentWrapper);
     // With a document the page view takes the keyboard, so keys page at once.
     if (ImageFieldInteraction* interaction = window_->interaction()) {

@@ -244,6 +244,34 @@ TEST_F(PDFWindowControllerTest, OutlineRootComesFromTheBuilderOrStandsInForIt) {
     EXPECT_EQ(untitled->outlineRoot()->title(), "sample file.pdf");
 }
 
+// A document read from a file hands its window what it has read: the page view, the outline
+// and the first page's request with its links are all there when the window is made.
+TEST_F(PDFWindowControllerTest, ADocumentFromAFileIsSetUpWithItsLinksAndOutline) {
+    const qm::test::TempDirectory files;
+    const std::string path = files.write("linked.pdf", linkedPdf());
+    NormalPDFDocument document;
+    ASSERT_FALSE(document.readFromPath(path));
+    document.makeWindowControllers({});
+    PDFWindowController* const controller = document.windowController();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(controller->documentWrapper(), nullptr);
+    EXPECT_EQ(controller->documentWrapper()->pages(), 2);
+    EXPECT_EQ(controller->documentWrapper()->provider(), document.pdfDataProvider());
+    ASSERT_NE(controller->destinationBuilder(), nullptr);
+    ASSERT_NE(controller->outlineRoot(), nullptr);
+    EXPECT_EQ(controller->outlineRoot()->title(), "Linked Title");
+    const auto& items = controller->tableOfContentViewController()->items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0], controller->outlineRoot());
+    const auto& requests = controller->imageFieldView()->renderingRequests();
+    const auto first = requests.find(0);
+    ASSERT_NE(first, requests.end());
+    ASSERT_NE(first->second->annots, nullptr);
+    ASSERT_EQ(first->second->annots->size(), 2u);
+    EXPECT_EQ((*first->second->annots)[0].URI, "https://example.com/a");
+    EXPECT_EQ((*first->second->annots)[1].page, 2);
+}
+
 TEST_F(PDFWindowControllerTest, ClosingStopsRenderingAndAnalysisBeforeTheViewsGo) {
     // Enough content that the analysis is still under way when the window closes.
     std::vector<qm::test::TestPage> pages(300);
