@@ -8,11 +8,13 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
 #include <any>
 #include <chrono>
 #include <optional>
 #include <utility>
 
+#include "application/inspector/inspector_formats.h"
 #include "application/preferences.h"
 #include "application/toolbar/toolbar_items.h"
 #include "application/window/context_menus.h"
@@ -151,6 +153,9 @@ void PDFWindowController::loadWindow() {
         });
     }
     validation_->bindWidget(toolbar.searchField(), A::showSearchDialog);
+    validation_->bindSegmentImage(toolbar.inspectorButton(), 0, A::showHideInspector,
+                                  QStringLiteral("TB_inspector"),
+                                  QStringLiteral("TB_inspector_On"));
     // Shows the current page; typing a page to go to comes with the page-jump command.
     toolbar.pageNumberField()->setReadOnly(true);
     validation_->update();
@@ -185,6 +190,7 @@ void PDFWindowController::installCommands() {
     commands_[A::showHideSideBar] = [this] { showHideSideBar(); };
     commands_[A::showTableofContents] = [this] { showTableofContents(); };
     commands_[A::showThumbnail] = [this] { showThumbnail(); };
+    commands_[A::showHideInspector] = [this] { showHideInspector(); };
 }
 
 void PDFWindowController::setCommand(qm::WindowAction action, std::function<void()> command) {
@@ -236,6 +242,7 @@ qm::WindowState PDFWindowController::windowState() const {
     if (const SideContainerView* const side = sideContainerView()) {
         state.thumbnailMode = side->isThumbnailMode();
     }
+    state.inspectorVisible = PDFInspectorWindowController::visible();
     return state;
 }
 
@@ -339,6 +346,52 @@ PDFElementSelection& PDFWindowController::elementSelection() {
 }
 
 void PDFWindowController::windowDidBecomeMain() {
+    if (PDFInspectorWindowController::visible()) {
+        loadInspector().showWindow();
+    }
+    setWindowNeedsUpdate();
+}
+
+void PDFWindowController::showHideInspector() {
+    if (PDFInspectorWindowController::visible()) {
+        PDFInspectorWindowController::instance().close();
+        return;
+    }
+    loadInspector().showWindow();
+}
+
+PDFInspectorWindowController& PDFWindowController::loadInspector() {
+    const qm::PdfDocument* const document =
+        _documentWrapper ? _documentWrapper->document() : nullptr;
+    PDFInspectorWindowController& inspector = PDFInspectorWindowController::instance();
+    inspector.setPdfMeta(PDFMeta(document));
+    inspector.setOriginalFile(_originalFile);
+    const long long pages = document ? _documentWrapper->pages() : 0;
+    inspector.setPageNum(static_cast<std::uint64_t>(std::max(pages, 0LL)));
+    const ImageFieldInteraction* const zoom = interaction();
+    const std::uint64_t page = zoom ? zoom->currentPDFPage() : _currentPage;
+    const std::shared_ptr<const qm::PageTable> table =
+        document ? _documentWrapper->pageTable() : nullptr;
+    const qm::PageGeometry* const geometry =
+        table && page >= 1 ? table->at(static_cast<std::size_t>(page - 1)) : nullptr;
+    inspector.setPageSize(geometry ? geometry->cropBox.size : qm::SizeD{});
+    inspector.setPdfVersion(document ? qm::versionDescription(document->version()) : QString());
+    return inspector;
+}
+
+void PDFWindowController::inspectorDidShow() {
+    if (qm::SegmentedControl* const button =
+            window_ ? window_->toolbar().inspectorButton() : nullptr) {
+        button->setImage(QStringLiteral("TB_inspector_On"), 0);
+    }
+    setWindowNeedsUpdate();
+}
+
+void PDFWindowController::inspectorWillHide() {
+    if (qm::SegmentedControl* const button =
+            window_ ? window_->toolbar().inspectorButton() : nullptr) {
+        button->setImage(QStringLiteral("TB_inspector"), 0);
+    }
     setWindowNeedsUpdate();
 }
 
@@ -378,6 +431,14 @@ void PDFWindowController::windowDidLoad() {
     QObject::connect(window_->scrollView(), &qm::MagnifyingScrollView::liveMagnifyEnded,
                      window_.get(), [this] { imageFieldViewDidEndLiveMagnify(); });
     window_->setActivationHandler([this] { windowDidBecomeMain(); });
+    // The inspector is the program's, so it speaks on the default centre.
+    qm::NotificationCenter& programCenter = qm::NotificationCenter::defaultCenter();
+    observers_.push_back(
+        programCenter.addObserver(kPDFInspectorWindowDidOpen, nullptr,
+                                  [this](const qm::Notification&) { inspectorDidShow(); }));
+    observers_.push_back(
+        programCenter.addObserver(kPDFInspectorWindowDidClose, nullptr,
+                                  [this](const qm::Notification&) { inspectorWillHide(); }));
     // What the zoom segments and the drag mode depend on.
     QObject::connect(window_->scrollView(), &qm::MagnifyingScrollView::magnificationChanged,
                      window_.get(), [this] { setWindowNeedsUpdate(); });

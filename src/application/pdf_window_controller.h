@@ -21,6 +21,7 @@
 #include "analysis/pdf_parse_document.h"
 #include "analysis/pdf_parse_document_generator.h"
 #include "application/destination_builder.h"
+#include "application/inspector/pdf_inspector_window_controller.h"
 #include "application/original_file.h"
 #include "application/pdf_window.h"
 #include "application/table_of_contents_item.h"
@@ -127,6 +128,12 @@ class PDFWindowController final : public ImageFieldViewDelegate,
     QMenu* contextMenu() const { return _contextMenu; }
     QMenu* thumbnailContextMenu() const { return _thumbnailContextMenu; }
 
+    // Closes the program's inspector when it is shown; otherwise fills it with this window's
+    // document and shows it.
+    void showHideInspector();
+    // Fills the program's inspector with this window's document and answers it.
+    PDFInspectorWindowController& loadInspector();
+
     // Side bar.
     void showHideSideBar();
     void showTableofContents();
@@ -200,6 +207,8 @@ class PDFWindowController final : public ImageFieldViewDelegate,
     void sideHandleWillStartResize();
     void sideHandleDidResize(const qm::Notification& notification);
     void TOCViewDidShow();
+    void inspectorDidShow();
+    void inspectorWillHide();
     void splitViewDidResizeSubviews();
     void imageFieldViewDidEndLiveMagnify();
     void applyInitialZoom();

@@ -12,6 +12,8 @@ MenuItemValidation validateMenuItem(WindowAction action, const WindowState& stat
             return {canGoToPrevious(state), std::nullopt};
         case WindowAction::goToNextPage:
             return {canGoToNext(state), std::nullopt};
+        case WindowAction::showHideInspector:
+            return {true, state.inspectorVisible};
         case WindowAction::showHideSideBar:
             return {true, !state.sideBarHidden};
         case WindowAction::showThumbnail:

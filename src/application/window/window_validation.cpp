@@ -34,6 +34,11 @@ void WindowValidation::bindWidget(QWidget* widget, WindowAction action) {
     widgets_.emplace_back(widget, action);
 }
 
+void WindowValidation::bindSegmentImage(SegmentedControl* control, int segment, WindowAction action,
+                                        QString offImage, QString onImage) {
+    segmentImages_.push_back({control, segment, action, std::move(offImage), std::move(onImage)});
+}
+
 void WindowValidation::update() {
     const WindowState state = source_.state ? source_.state() : WindowState{};
     const auto has = [this](WindowAction action) {
@@ -68,6 +73,16 @@ void WindowValidation::update() {
     for (const auto& [widget, action] : widgets_) {
         if (widget) {
             widget->setEnabled(has(action));
+        }
+    }
+    for (const SegmentImage& entry : segmentImages_) {
+        if (!entry.control) {
+            continue;
+        }
+        const bool on = validateMenuItem(entry.action, state).checked.value_or(false);
+        const QString& image = on ? entry.onImage : entry.offImage;
+        if (entry.control->imageName(entry.segment) != image) {
+            entry.control->setImage(image, entry.segment);
         }
     }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -40,6 +41,9 @@ class WindowValidation {
     void bindSegment(SegmentedControl* control, int segment, WindowAction action);
     // A widget that is enabled exactly while the window has the command.
     void bindWidget(QWidget* widget, WindowAction action);
+    // The segment shows `onImage` while `action`'s menu item is checked, `offImage` otherwise.
+    void bindSegmentImage(SegmentedControl* control, int segment, WindowAction action,
+                          QString offImage, QString onImage);
 
     // Asks for a pass in a later turn of the event loop.
     void setNeedsUpdate() { pass_.schedule(); }
@@ -65,6 +69,14 @@ class WindowValidation {
     std::vector<std::unique_ptr<ToolbarItem>> items_;
     std::vector<Segment> segments_;
     std::vector<std::pair<QPointer<QWidget>, WindowAction>> widgets_;
+    struct SegmentImage {
+        QPointer<SegmentedControl> control;
+        int segment;
+        WindowAction action;
+        QString offImage;
+        QString onImage;
+    };
+    std::vector<SegmentImage> segmentImages_;
     CoalescedCall pass_;
 };
 

@@ -1,0 +1,105 @@
+#include "application/inspector/pdf_meta.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/pdf_document.h"
+#include "support/pdf_builder.h"
+#include "support/raw_pdf_writer.h"
+
+namespace {
+
+using namespace std::chrono;
+
+std::unique_ptr<qm::PdfDocument> openPdf(const std::string& bytes) {
+    return qm::PdfDocument::open(qm::test::memoryProvider(bytes)).document;
+}
+
+// A one-page document whose trailer's /Info is object 9 holding `info`, or no /Info when empty.
+std::string documentWithInfo(const std::string& info) {
+    std::map<int, std::string> o;
+    o[1] = "<< /Type /Catalog /Pages 2 0 R >>";
+    o[2] = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
+    o[3] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>";
+    if (!info.empty()) {
+        o[9] = info;
+    }
+    return qm::test::writeRawPdf(o, info.empty() ? "/Root 1 0 R" : "/Root 1 0 R /Info 9 0 R");
+}
+
+TEST(PDFMetaTest, DatesReadInThePdfFormAtTheirOffset) {
+    const sys_seconds utc = sys_days{2021y / February / 7} + 21h + 15min + 28s;
+    struct Case {
+        const char* text;
+        std::optional<sys_seconds> expected;
+    };
+    const Case cases[] = {
+        {"D:20210207161528-05'00'", utc},
+        {"D:20210208061528+09'00'", utc},
+        {"D:20210207211528Z", utc},
+        {"D:20210207211528", utc},
+        {"D:20240229000000Z", sys_days{2024y / February / 29}},
+        // Syntax the reader accepts that names no moment.
+        {"D:20211307161528Z", std::nullopt},
+        {"D:20210229000000Z", std::nullopt},
+        {"D:20210231000000Z", std::nullopt},
+        {"D:20210207246000Z", std::nullopt},
+        {"D:20210207235960Z", std::nullopt},
+        {"D:20210200000000Z", std::nullopt},
+        // Not the form at all.
+        {"D:2021", std::nullopt},
+        {"20210207211528", std::nullopt},
+        {"yesterday", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(PDFMeta::dateFromPDFString(c.text), c.expected);
+    }
+}
+
+TEST(PDFMetaTest, InfoValuesAreReadAsTextAndDates) {
+    // Title in UTF-16BE with its byte-order mark: "日本 Title".
+    const std::string info =
+        "<< /Title <FEFF65E5672C0020005400690074006C0065> "
+        "/Author (<b>Bold</b> & <a href='x'>link</a>) "
+        "/Subject (caf\\351 \\200) "
+        "/Creator 42 "
+        "/Producer /NotAString "
+        "/CreationDate (D:20210207161528-05'00') "
+        "/ModDate (D:20211399999999Z) >>";
+    const auto document = openPdf(documentWithInfo(info));
+    ASSERT_NE(document, nullptr);
+    const PDFMeta meta(document.get());
+    EXPECT_EQ(meta.title(), QString::fromUtf8("日本 Title"));
+    EXPECT_EQ(meta.author(), QStringLiteral("<b>Bold</b> & <a href='x'>link</a>"));
+    // PDFDocEncoding: 0xE9 is é, 0x80 the bullet.
+    EXPECT_EQ(meta.subject(), QString::fromUtf8("café •"));
+    EXPECT_EQ(meta.creator(), std::nullopt);
+    EXPECT_EQ(meta.producer(), std::nullopt);
+    EXPECT_EQ(meta.creationDate(), sys_days{2021y / February / 7} + 21h + 15min + 28s);
+    EXPECT_EQ(meta.modDate(), std::nullopt);
+}
+
+TEST(PDFMetaTest, WithoutInfoEveryValueIsAbsent) {
+    const auto withoutInfo = openPdf(documentWithInfo({}));
+    const auto infoNotADictionary = openPdf(documentWithInfo("(just a string)"));
+    const auto emptyInfo = openPdf(documentWithInfo("<< >>"));
+    ASSERT_TRUE(withoutInfo && infoNotADictionary && emptyInfo);
+    for (const PDFMeta& meta : {PDFMeta(withoutInfo.get()), PDFMeta(infoNotADictionary.get()),
+                                PDFMeta(emptyInfo.get()), PDFMeta(nullptr), PDFMeta()}) {
+        EXPECT_EQ(meta.title(), std::nullopt);
+        EXPECT_EQ(meta.author(), std::nullopt);
+        EXPECT_EQ(meta.subject(), std::nullopt);
+        EXPECT_EQ(meta.creator(), std::nullopt);
+        EXPECT_EQ(meta.producer(), std::nullopt);
+        EXPECT_EQ(meta.creationDate(), std::nullopt);
+        EXPECT_EQ(meta.modDate(), std::nullopt);
+    }
+}
+
+}  // namespace
