@@ -38,11 +38,24 @@ void PDFParseDocumentGenerator::parseDocument(std::shared_ptr<const qm::DataProv
     _pdfParseDocumentOperationQueue->addOperation(_pdfParseDocumentOperation);
 }
 
+void PDFParseDocumentGenerator::setHeld(bool held) {
+    _pdfParseDocumentOperationQueue->setSuspended(held);
+}
+
+bool PDFParseDocumentGenerator::isHeld() const {
+    return _pdfParseDocumentOperationQueue->isSuspended();
+}
+
 void PDFParseDocumentGenerator::stopParse() {
     for (const auto& operation : _pdfParseDocumentOperationQueue->operations()) {
         if (auto parse = std::dynamic_pointer_cast<PDFParseDocumentOperation>(operation)) {
             parse->requestStop();
         }
+    }
+    if (isHeld()) {
+        // Runs held back never start.
+        _pdfParseDocumentOperationQueue->cancelAllOperations();
+        setHeld(false);
     }
     _pdfParseDocumentOperationQueue->waitUntilAllOperationsAreFinished();
 }
@@ -51,6 +64,7 @@ std::shared_ptr<PDFParseDocument> PDFParseDocumentGenerator::pdfParseDocument() 
     if (!_pdfParseDocumentOperation) {
         return nullptr;
     }
+    setHeld(false);
     _pdfParseDocumentOperationQueue->waitUntilAllOperationsAreFinished();
     return _pdfParseDocumentOperation->pdfParseDocument();
 }

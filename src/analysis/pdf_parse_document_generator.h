@@ -22,6 +22,10 @@ class PDFParseDocumentGenerator {
 
     // Starts a new run; an earlier one keeps running until it ends.
     void parseDocument(std::shared_ptr<const qm::DataProvider> provider, PDFParseTarget target);
+    // While held, a run that has not started waits; releasing lets it start. Stopping the
+    // analysis or asking for its result releases it.
+    void setHeld(bool held);
+    bool isHeld() const;
     // Asks every run to stop after its page in hand and waits until all have ended.
     void stopParse();
     // Waits until every run has ended; the result of the run started last, null when none was.

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <exception>
 #include <stdexcept>
+#include <system_error>
+#include <utility>
 
 #include "application/pdf_structure_reading.h"
 #include "platform/provider_input_source.h"
@@ -42,12 +44,16 @@ std::optional<qm::RectD> linkRect(QPDFObjectHandle array) {
 }  // namespace
 
 destination_builder::destination_builder(const qm::PdfDocument& document,
+                                         const std::string& password)
+    : destination_builder(document.provider(), password) {}
+
+destination_builder::destination_builder(std::shared_ptr<const qm::DataProvider> provider,
                                          const std::string& password) {
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
         pdf.processInputSource(
-            std::make_shared<qm::ProviderInputSource>(document.provider(), "destinations"),
+            std::make_shared<qm::ProviderInputSource>(std::move(provider), "destinations"),
             password.c_str());
         QPDFObjectHandle catalog = pdf.getTrailer().getKey("/Root");
         if (!catalog.isDictionary()) {
@@ -344,6 +350,20 @@ std::optional<LinkAnnotation> destination_builder::make_goto_link(QPDFObjectHand
     link.rect = rect;
     link.page = page;
     return link;
+}
+
+std::future<std::unique_ptr<destination_builder>> read_destinations(
+    std::shared_ptr<const qm::DataProvider> provider) {
+    const auto read = [provider = std::move(provider)] {
+        return std::make_unique<destination_builder>(provider);
+    };
+    try {
+        return std::async(std::launch::async, read);
+    } catch (const std::system_error&) {
+        std::promise<std::unique_ptr<destination_builder>> ready;
+        ready.set_value(read());
+        return ready.get_future();
+    }
 }
 
 }  // namespace pdf

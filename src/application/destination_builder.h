@@ -6,6 +6,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <cstddef>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,10 @@ class destination_builder {
     // elsewhere). A malformed structure ends the phase that meets it and skips the later ones;
     // what earlier phases read stays.
     explicit destination_builder(const qm::PdfDocument& document, const std::string& password = {});
+    // The same from the document's bytes alone. Touches no object of another thread, so it may
+    // be built on any thread and then handed over.
+    explicit destination_builder(std::shared_ptr<const qm::DataProvider> provider,
+                                 const std::string& password = {});
     destination_builder(const destination_builder&) = delete;
     destination_builder& operator=(const destination_builder&) = delete;
 
@@ -71,5 +76,10 @@ class destination_builder {
     std::unordered_map<std::string, QPDFObjGen> m_catalog_destinations;
     std::shared_ptr<TableOfContentsItem> m_root;
 };
+
+// Builds a destination_builder from `provider` on a thread of its own (on this one when no thread
+// can be had).
+std::future<std::unique_ptr<destination_builder>> read_destinations(
+    std::shared_ptr<const qm::DataProvider> provider);
 
 }  // namespace pdf

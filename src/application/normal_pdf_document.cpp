@@ -14,13 +14,14 @@ std::optional<DocumentError> NormalPDFDocument::readFromPath(const std::string& 
     file_.emplace(path, qm::localizedString(QStringLiteral("pdf_file_type_description")));
     filePath_ = path;
     fileHandle_.reset();
+    probedDocument_.reset();
+    destinations_ = {};
 
     auto handle = qm::FileDataProvider::open(path);
     if (!handle) {
         return ErrorFactory::errorOfInvalidFormat();
     }
-    // Only a probe: the document object is made again from the provider when needed.
-    const qm::PdfDocument::OpenResult probe = qm::PdfDocument::open(handle);
+    qm::PdfDocument::OpenResult probe = qm::PdfDocument::open(handle);
     switch (probe.error) {
         case qm::PdfDocument::OpenError::None:
             break;
@@ -30,6 +31,8 @@ std::optional<DocumentError> NormalPDFDocument::readFromPath(const std::string& 
             return ErrorFactory::errorOfInvalidFormat();
     }
     fileHandle_ = std::move(handle);
+    probedDocument_ = std::move(probe.document);
+    destinations_ = pdf::read_destinations(fileHandle_);
     return std::nullopt;
 }
 
@@ -46,7 +49,8 @@ void NormalPDFDocument::makeWindowControllers(
     // The window's own menus go beside the application's.
     pdfWindowController_->installWindowMenus();
     pdfWindowController_->setOriginalFile(*file_);
-    pdfWindowController_->setPDFDataProvider(pdfDataProvider());
+    pdfWindowController_->setPDFDataProvider(pdfDataProvider(), std::move(probedDocument_),
+                                             std::move(destinations_));
 }
 
 std::shared_ptr<const qm::DataProvider> NormalPDFDocument::pdfDataProvider() {

@@ -3,14 +3,17 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "application/base_pdf_document.h"
+#include "application/destination_builder.h"
 #include "application/document_error.h"
 #include "application/pdf_window_controller.h"
 #include "platform/data_provider.h"
+#include "platform/pdf_document.h"
 
 class QMainWindow;
 
@@ -44,6 +47,10 @@ class NormalPDFDocument final : public BasePDFDocument {
     // The descriptor opened by the probe; released (and closed once no reader holds it) with the
     // document.
     std::shared_ptr<qm::FileDataProvider> fileHandle_;
+    // What the probe read, handed to the window so that it does not read it again, and the
+    // destinations, read meanwhile on another thread.
+    std::unique_ptr<qm::PdfDocument> probedDocument_;
+    std::future<std::unique_ptr<pdf::destination_builder>> destinations_;
     // Declared last so that the window goes before the provider.
     std::unique_ptr<PDFWindowController> pdfWindowController_;
 };

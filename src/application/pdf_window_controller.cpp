@@ -6,10 +6,12 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
 #include <any>
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -21,6 +23,9 @@
 #include "display/qm_pdf_document_wrapper.h"
 
 namespace {
+
+// How long the analysis waits at most for the first page's image.
+constexpr std::chrono::milliseconds kAnalysisHoldLimit{1000};
 
 void pushBounded(std::deque<std::uint64_t>& history, std::uint64_t page) {
     if (history.size() >= PDFWindowController::kMaxHistory) {
@@ -506,7 +511,9 @@ void PDFWindowController::setOriginalFile(OriginalFile file) {
     window().setWindowTitle(QFile::decodeName(QByteArray::fromStdString(_originalFile->name())));
 }
 
-void PDFWindowController::setPDFDataProvider(std::shared_ptr<const qm::DataProvider> provider) {
+void PDFWindowController::setPDFDataProvider(
+    std::shared_ptr<const qm::DataProvider> provider, std::unique_ptr<qm::PdfDocument> opened,
+    std::future<std::unique_ptr<pdf::destination_builder>> destinations) {
     installWindowMenus();
     ImageFieldView* const view = imageFieldView();
     qm::MagnifyingScrollView* const scroll = scrollView();
@@ -518,7 +525,12 @@ void PDFWindowController::setPDFDataProvider(std::shared_ptr<const qm::DataProvi
         _documentWrapper->stopAllOperations();
     }
     window_->layOutContent();
-    _documentWrapper = std::make_shared<QMPDFDocumentWrapper>(std::move(provider));
+    // Read on a thread of their own while the page view is set up, unless already under way.
+    if (!destinations.valid()) {
+        destinations = pdf::read_destinations(provider);
+    }
+    _documentWrapper =
+        std::make_shared<QMPDFDocumentWrapper>(std::move(provider), std::move(opened));
     view->loadDocument(_documentWrapper);
     // With a document the page view takes the keyboard, so keys page at once.
     if (ImageFieldInteraction* interaction = window_->interaction()) {
@@ -534,8 +546,9 @@ void PDFWindowController::setPDFDataProvider(std::shared_ptr<const qm::DataProvi
 
     m_destination_builder.reset();
     qm::PdfDocument* const document = _documentWrapper->document();
+    std::unique_ptr<pdf::destination_builder> read = destinations.get();
     if (document) {
-        m_destination_builder = std::make_unique<pdf::destination_builder>(*document);
+        m_destination_builder = std::move(read);
     }
     outlineRoot_ = m_destination_builder && m_destination_builder->root()
                        ? m_destination_builder->root()
@@ -555,8 +568,22 @@ void PDFWindowController::setPDFDataProvider(std::shared_ptr<const qm::DataProvi
         _pdfParseDocumentGenerator->stopParse();
     }
     _pdfParseDocumentGenerator = std::make_unique<PDFParseDocumentGenerator>();
+    // The analysis waits for the first page's image so as not to slow its drawing; asking for
+    // its result starts it at once.
+    const bool pageImagePending = _documentWrapper->pages() > 0;
+    _pdfParseDocumentGenerator->setHeld(pageImagePending);
     _pdfParseDocumentGenerator->parseDocument(_documentWrapper->provider(),
                                               PDFParseTargetText | PDFParseTargetImage);
+    if (pageImagePending) {
+        const auto release = [this] {
+            if (_pdfParseDocumentGenerator) {
+                _pdfParseDocumentGenerator->setHeld(false);
+            }
+        };
+        view->whenPageImageArrives(release);
+        // A first drawing that is superseded or takes long holds it back no longer than this.
+        QTimer::singleShot(kAnalysisHoldLimit, window_.get(), release);
+    }
     setWindowNeedsUpdate();
 }
 

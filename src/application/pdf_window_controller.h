@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -84,7 +85,12 @@ class PDFWindowController final : public ImageFieldViewDelegate,
     void installWindowMenus();
 
     // Builds the window's per-document objects; the document sends it once per window.
-    void setPDFDataProvider(std::shared_ptr<const qm::DataProvider> provider);
+    // `opened`, when given, is the document already read from `provider` on this thread, and
+    // `destinations` its destinations being read (see pdf::read_destinations).
+    void setPDFDataProvider(
+        std::shared_ptr<const qm::DataProvider> provider,
+        std::unique_ptr<qm::PdfDocument> opened = nullptr,
+        std::future<std::unique_ptr<pdf::destination_builder>> destinations = {});
     // The provider the window reads through; null before setPDFDataProvider.
     std::shared_ptr<const qm::DataProvider> dataProvider() const;
 

@@ -129,6 +129,12 @@ class ImageFieldView : public QWidget {
         shownPagesHandler_ = std::move(handler);
     }
 
+    // Runs `callback` once, when the next page image reaches the view or its drawing ends
+    // without one; a superseded or cancelled request does not count.
+    void whenPageImageArrives(std::function<void()> callback) {
+        pageImageArrivalCallbacks_.push_back(std::move(callback));
+    }
+
     // The platform's refresh: requests the images that are missing. Runs before every paint.
     void updateLayer();
     // The host's visible rectangle moved or changed size.
@@ -232,6 +238,7 @@ class ImageFieldView : public QWidget {
     ImageFieldViewHost* host_ = nullptr;
     std::function<void()> layoutPassHandler_;
     std::function<void()> shownPagesHandler_;
+    std::vector<std::function<void()>> pageImageArrivalCallbacks_;
     bool reflecting_ = false;
     qm::SizeD frameSize_;
     const std::shared_ptr<qm::MainThreadExecutor> executor_;

@@ -2,6 +2,8 @@
 // visible range, cancellation and invalidation, and the announcement of the current page.
 #include <QImage>
 
+#include <utility>
+
 #include "display/image_field_view.h"
 #include "display/page_space.h"
 #include "display/qm_pdf_document_wrapper.h"
@@ -80,10 +82,19 @@ void ImageFieldView::pageImageDidArrive(long long page,
     if (pending == m_rendering.end() || pending->second != handle) {
         return;
     }
+    // Taken first: a callback may close the window and destroy the view.
+    const std::vector<std::function<void()>> arrivalCallbacks =
+        std::exchange(pageImageArrivalCallbacks_, {});
+    const auto runArrivalCallbacks = [&arrivalCallbacks] {
+        for (const auto& callback : arrivalCallbacks) {
+            callback();
+        }
+    };
     const auto layer = handle->layer.lock();
     if (image.isNull() || !layer) {
         // Nothing to show: forget the request so that the next refresh asks again.
         m_rendering.erase(pending);
+        runArrivalCallbacks();
         return;
     }
     layer->contents = image;
@@ -92,6 +103,7 @@ void ImageFieldView::pageImageDidArrive(long long page,
     m_rendering.erase(pending);
     update();
     shownPagesDidChange();
+    runArrivalCallbacks();
 }
 
 void ImageFieldView::shownPagesDidChange() {

@@ -2,11 +2,17 @@
 
 #include "platform/screen_info.h"
 
-QMPDFDocumentWrapper::QMPDFDocumentWrapper(std::shared_ptr<const qm::DataProvider> provider)
+QMPDFDocumentWrapper::QMPDFDocumentWrapper(std::shared_ptr<const qm::DataProvider> provider,
+                                           std::unique_ptr<qm::PdfDocument> opened)
     : provider_(std::move(provider)),
       renderSource_(std::make_shared<RenderSource>(provider_)),
       backingScale_(qm::mainScreenBackingScaleFactor()) {
-    open();
+    if (opened && opened->provider() == provider_ && opened->pageTable()) {
+        document_ = std::move(opened);
+        pageTable_ = document_->pageTable();
+    } else {
+        open();
+    }
 }
 
 QMPDFDocumentWrapper::~QMPDFDocumentWrapper() {

@@ -21,7 +21,10 @@
 
 class QMPDFDocumentWrapper {
   public:
-    explicit QMPDFDocumentWrapper(std::shared_ptr<const qm::DataProvider> provider);
+    // `opened`, when given, is the document already read from `provider` by open() on this
+    // thread; it is taken instead of reading the structure again.
+    explicit QMPDFDocumentWrapper(std::shared_ptr<const qm::DataProvider> provider,
+                                  std::unique_ptr<qm::PdfDocument> opened = nullptr);
     // Cancels every queued drawing and waits for the one in progress.
     virtual ~QMPDFDocumentWrapper();
     QMPDFDocumentWrapper(const QMPDFDocumentWrapper&) = delete;

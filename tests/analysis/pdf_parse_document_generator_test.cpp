@@ -91,6 +91,47 @@ TEST(PDFParseDocumentGeneratorTest, ParsesEveryPageInOrder) {
     EXPECT_EQ(document->pageDic()->size(), 3u);
 }
 
+// A held run reads nothing until it is released, its result is asked for, or it is stopped,
+// which ends it without reading.
+TEST(PDFParseDocumentGeneratorTest, AHeldRunWaitsForItsRelease) {
+    enum class Then { Release, AskResult, Stop };
+    for (const Then then : {Then::Release, Then::AskResult, Then::Stop}) {
+        SCOPED_TRACE(static_cast<int>(then));
+        std::atomic<int> reads{0};
+        PDFParseDocumentGenerator generator;
+        generator.setHeld(true);
+        EXPECT_TRUE(generator.isHeld());
+        generator.parseDocument(
+            std::make_shared<HookedProvider>(pagesPdf(3), [&](std::uint64_t) { ++reads; }),
+            PDFParseTargetText);
+        const auto operation = generator.pdfParseDocumentOperation();
+        ASSERT_NE(operation, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(reads.load(), 0);
+        EXPECT_FALSE(operation->isExecuting());
+        EXPECT_FALSE(operation->isFinished());
+        switch (then) {
+            case Then::Release:
+                generator.setHeld(false);
+                operation->waitUntilFinished();
+                break;
+            case Then::AskResult:
+                break;
+            case Then::Stop:
+                generator.stopParse();
+                EXPECT_TRUE(operation->isFinished());
+                EXPECT_EQ(reads.load(), 0);
+                EXPECT_FALSE(generator.isHeld());
+                continue;
+        }
+        const auto document = generator.pdfParseDocument();
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(keys(*document), (std::vector<std::uint64_t>{1, 2, 3}));
+        EXPECT_GT(reads.load(), 0);
+        EXPECT_FALSE(generator.isHeld());
+    }
+}
+
 TEST(PDFParseDocumentGeneratorTest, EmptyOrBrokenDocumentsFinishWithAnEmptyTable) {
     const std::vector<std::string> inputs = {qm::test::buildBlankPdf(0), "not a pdf at all", ""};
     for (const std::string& input : inputs) {

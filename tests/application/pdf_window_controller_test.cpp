@@ -244,6 +244,34 @@ TEST_F(PDFWindowControllerTest, OutlineRootComesFromTheBuilderOrStandsInForIt) {
     EXPECT_EQ(untitled->outlineRoot()->title(), "sample file.pdf");
 }
 
+// A document read from a file hands its window what it has read: the page view, the outline
+// and the first page's request with its links are all there when the window is made.
+TEST_F(PDFWindowControllerTest, ADocumentFromAFileIsSetUpWithItsLinksAndOutline) {
+    const qm::test::TempDirectory files;
+    const std::string path = files.write("linked.pdf", linkedPdf());
+    NormalPDFDocument document;
+    ASSERT_FALSE(document.readFromPath(path));
+    document.makeWindowControllers({});
+    PDFWindowController* const controller = document.windowController();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(controller->documentWrapper(), nullptr);
+    EXPECT_EQ(controller->documentWrapper()->pages(), 2);
+    EXPECT_EQ(controller->documentWrapper()->provider(), document.pdfDataProvider());
+    ASSERT_NE(controller->destinationBuilder(), nullptr);
+    ASSERT_NE(controller->outlineRoot(), nullptr);
+    EXPECT_EQ(controller->outlineRoot()->title(), "Linked Title");
+    const auto& items = controller->tableOfContentViewController()->items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0], controller->outlineRoot());
+    const auto& requests = controller->imageFieldView()->renderingRequests();
+    const auto first = requests.find(0);
+    ASSERT_NE(first, requests.end());
+    ASSERT_NE(first->second->annots, nullptr);
+    ASSERT_EQ(first->second->annots->size(), 2u);
+    EXPECT_EQ((*first->second->annots)[0].URI, "https://example.com/a");
+    EXPECT_EQ((*first->second->annots)[1].page, 2);
+}
+
 TEST_F(PDFWindowControllerTest, ClosingStopsRenderingAndAnalysisBeforeTheViewsGo) {
     // Enough content that the analysis is still under way when the window closes.
     std::vector<qm::test::TestPage> pages(300);
@@ -563,6 +591,72 @@ TEST_F(PDFWindowControllerTest, TheElementSelectionIsMadeOnce) {
     PDFElementSelection& first = controller->elementSelection();
     EXPECT_FALSE(first.isSelected());
     EXPECT_EQ(&controller->elementSelection(), &first);
+}
+
+// The analysis is held back while the first page is drawn and runs after its image has
+// arrived, at the latest after the hold's limit, or at once when its result is asked for.
+TEST_F(PDFWindowControllerTest, TheAnalysisRunsAfterTheFirstPageImage) {
+    enum class Release { FirstImage, ResultAsked, Limit };
+    for (const Release release : {Release::FirstImage, Release::ResultAsked, Release::Limit}) {
+        SCOPED_TRACE(static_cast<int>(release));
+        const auto controller = open(qm::test::buildBlankPdf(3));
+        const PDFParseDocumentGenerator* const generator = controller->pdfParseDocumentGenerator();
+        ASSERT_NE(generator, nullptr);
+        const auto parse = generator->pdfParseDocumentOperation();
+        ASSERT_NE(parse, nullptr);
+        EXPECT_TRUE(generator->isHeld());
+        ASSERT_FALSE(controller->imageFieldView()->renderingRequests().empty());
+        // The first page's image is drawn while the analysis waits.
+        ASSERT_TRUE(executor_->waitForPending(1));
+        EXPECT_FALSE(parse->isExecuting());
+        EXPECT_FALSE(parse->isFinished());
+        EXPECT_TRUE(controller->imageFieldView()->showingPages().empty());
+
+        switch (release) {
+            case Release::FirstImage:
+                executor_->runPending();
+                EXPECT_FALSE(controller->imageFieldView()->showingPages().empty());
+                EXPECT_FALSE(generator->isHeld());
+                break;
+            case Release::ResultAsked:
+                break;
+            case Release::Limit:
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !generator->isHeld(); }, 5000));
+                EXPECT_TRUE(controller->imageFieldView()->showingPages().empty());
+                break;
+        }
+        const std::shared_ptr<PDFParseDocument> result = controller->pdfParseDocument();
+        ASSERT_NE(result, nullptr);
+        ASSERT_NE(result->pageDic(), nullptr);
+        EXPECT_EQ(result->pageDic()->size(), 3u);
+        EXPECT_TRUE(parse->isFinished());
+    }
+}
+
+// Closing while the analysis is held back, or just after it was released, stops it at once;
+// the first page's image arriving afterwards lands nowhere.
+TEST_F(PDFWindowControllerTest, ClosingBeforeTheHeldAnalysisRunsIsSafe) {
+    for (const bool released : {false, true}) {
+        SCOPED_TRACE(released ? "released" : "held");
+        bool closed = false;
+        auto controller = open(qm::test::buildBlankPdf(3), [&] { closed = true; });
+        const auto parse = controller->pdfParseDocumentGenerator()->pdfParseDocumentOperation();
+        ASSERT_NE(parse, nullptr);
+        ASSERT_TRUE(executor_->waitForPending(1));
+        if (released) {
+            executor_->runPending();
+            ASSERT_FALSE(controller->pdfParseDocumentGenerator()->isHeld());
+        }
+        controller->window().close();
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(parse->isFinished());
+        EXPECT_FALSE(controller->pdfParseDocumentGenerator()->isHeld());
+        // The hold's limit passes and late images are delivered after the window has gone.
+        executor_->runPending();
+        QTest::qWait(50);
+        controller.reset();
+        executor_->runPending();
+    }
 }
 
 }  // namespace

@@ -37,6 +37,45 @@ TEST(WrapperTest, PagesByNumberAndNoPdf) {
     EXPECT_TRUE(handle->renderingOperations.empty());
 }
 
+// A document already read from the same bytes is taken as it is; one read from other bytes, or
+// without its page geometry, is not.
+TEST(WrapperTest, TakesADocumentAlreadyReadFromItsProvider) {
+    enum class Given { Same, OtherProvider, WithoutGeometry };
+    for (const Given given : {Given::Same, Given::OtherProvider, Given::WithoutGeometry}) {
+        SCOPED_TRACE(static_cast<int>(given));
+        const auto provider = qm::test::memoryProvider(qm::test::buildBlankPdf(3));
+        std::unique_ptr<qm::PdfDocument> opened;
+        switch (given) {
+            case Given::Same:
+                opened = qm::PdfDocument::open(provider).document;
+                break;
+            case Given::OtherProvider:
+                opened = qm::PdfDocument::open(qm::test::memoryProvider(qm::test::buildBlankPdf(5)))
+                             .document;
+                break;
+            case Given::WithoutGeometry: {
+                const auto full = qm::PdfDocument::open(provider).document;
+                ASSERT_NE(full, nullptr);
+                opened = qm::PdfDocument::openWithPages(
+                             provider, std::make_shared<const std::vector<qm::PageObjectId>>(
+                                           full->pageObjectIds()))
+                             .document;
+                break;
+            }
+        }
+        ASSERT_NE(opened, nullptr);
+        const qm::PdfDocument* const raw = opened.get();
+        QMPDFDocumentWrapper wrapper(provider, std::move(opened));
+        ASSERT_NE(wrapper.document(), nullptr);
+        EXPECT_EQ(wrapper.document() == raw, given == Given::Same);
+        EXPECT_EQ(wrapper.document()->provider(), provider);
+        EXPECT_EQ(wrapper.pages(), 3);
+        ASSERT_NE(wrapper.pageTable(), nullptr);
+        EXPECT_EQ(wrapper.pageTable()->count(), 3u);
+        EXPECT_TRUE(wrapper.pageAt(3).isDictionary());
+    }
+}
+
 TEST(WrapperTest, NeedsFitToWindowTable) {
     struct Case {
         const char* preferences;  // null: no ViewerPreferences
