@@ -70,6 +70,8 @@ std::shared_ptr<PDFParseDocument> PDFParseDocumentGenerator::pdfParseDocument() 
 }
 
 void PDFParseDocumentGenerator::notifyWhenParsed(std::function<void()> done) {
+    // Someone waits for the result: a held run starts now.
+    setHeld(false);
     _pdfParseDocumentOperationQueue->addOperation(
         std::make_shared<ParsedNotification>(std::move(done)));
 }

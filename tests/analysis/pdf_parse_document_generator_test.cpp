@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <numeric>
@@ -94,8 +95,8 @@ TEST(PDFParseDocumentGeneratorTest, ParsesEveryPageInOrder) {
 // A held run reads nothing until it is released, its result is asked for, or it is stopped,
 // which ends it without reading.
 TEST(PDFParseDocumentGeneratorTest, AHeldRunWaitsForItsRelease) {
-    enum class Then { Release, AskResult, Stop };
-    for (const Then then : {Then::Release, Then::AskResult, Then::Stop}) {
+    enum class Then { Release, AskResult, WaitForIt, Stop };
+    for (const Then then : {Then::Release, Then::AskResult, Then::WaitForIt, Then::Stop}) {
         SCOPED_TRACE(static_cast<int>(then));
         std::atomic<int> reads{0};
         PDFParseDocumentGenerator generator;
@@ -117,6 +118,15 @@ TEST(PDFParseDocumentGeneratorTest, AHeldRunWaitsForItsRelease) {
                 break;
             case Then::AskResult:
                 break;
+            case Then::WaitForIt: {
+                std::promise<void> parsed;
+                generator.notifyWhenParsed([&] { parsed.set_value(); });
+                EXPECT_FALSE(generator.isHeld());
+                EXPECT_EQ(parsed.get_future().wait_for(std::chrono::seconds(20)),
+                          std::future_status::ready);
+                EXPECT_TRUE(operation->isFinished());
+                break;
+            }
             case Then::Stop:
                 generator.stopParse();
                 EXPECT_TRUE(operation->isFinished());

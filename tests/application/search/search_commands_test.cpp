@@ -132,6 +132,11 @@ class GatedProvider final : public qm::DataProvider {
         }
         opened_.notify_all();
     }
+    // From now on, reads off the main thread wait for open().
+    void shut() {
+        const std::lock_guard lock(mutex_);
+        open_ = false;
+    }
 
   private:
     std::string bytes_;
@@ -139,7 +144,7 @@ class GatedProvider final : public qm::DataProvider {
     const std::thread::id main_ = std::this_thread::get_id();
     mutable std::mutex mutex_;
     mutable std::condition_variable opened_;
-    bool open_ = false;
+    bool open_ = true;
 };
 
 class SearchCommandsTest : public ::testing::Test {
@@ -410,6 +415,10 @@ TEST_F(SearchCommandsTest, AnImageElementCopiesAsAnImage) {
 TEST_F(SearchCommandsTest, ASearchWaitsForTheAnalysisWithoutBlocking) {
     const auto provider = std::make_shared<GatedProvider>(sampleDocument());
     const auto controller = open(provider);
+    // The window has read what it needs; the analysis, held until the first page is drawn,
+    // has read nothing yet.
+    ASSERT_TRUE(controller->pdfParseDocumentGenerator()->isHeld());
+    provider->shut();
     qm::SearchCommands& commands = *controller->searchCommands();
     search(*controller, "needle");
     // Returned at once: the string waits, with a busy cursor.
@@ -437,6 +446,8 @@ TEST_F(SearchCommandsTest, AnEmptySearchOrACloseDropsThePendingOne) {
         SCOPED_TRACE(close ? "close" : "empty search");
         const auto provider = std::make_shared<GatedProvider>(sampleDocument());
         const auto controller = open(provider);
+        ASSERT_TRUE(controller->pdfParseDocumentGenerator()->isHeld());
+        provider->shut();
         qm::SearchCommands& commands = *controller->searchCommands();
         search(*controller, "zebra");
         ASSERT_TRUE(commands.pendingSearch().has_value());
