@@ -259,14 +259,17 @@ qm::WindowState PDFWindowController::windowState() const {
     state.targetMagnification = _targetMagnification;
     state.backHistoryCount = m_back_history.size();
     state.forwardHistoryCount = m_forward_history.size();
-    if (const ImageFieldView* const view = imageFieldView(); view && view->pdfWrapper()) {
-        state.isFirstPage = view->isFirstPage();
-        state.isLastPage = view->isLastPage();
-        state.twoPage = view->twoPage();
+    if (const ImageFieldView* const view = imageFieldView()) {
+        // The view keeps its modes without a document; the page position needs one.
         state.layoutMode = view->layoutMode();
-        state.pageDirection = view->pageDirection();
-        state.hasCover = view->hasCover();
         state.fitToWindow = view->fitToWindow();
+        if (view->pdfWrapper()) {
+            state.isFirstPage = view->isFirstPage();
+            state.isLastPage = view->isLastPage();
+            state.twoPage = view->twoPage();
+            state.pageDirection = view->pageDirection();
+            state.hasCover = view->hasCover();
+        }
     }
     if (const ImageFieldInteraction* const zoom = interaction()) {
         state.dragMode = zoom->dragMode();

@@ -2,9 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <ostream>
 #include <string>
+
+namespace qm {
+
+// Readable failures.
+void PrintTo(const MenuItemValidation& validation, std::ostream* out) {
+    *out << (validation.enabled ? "enabled" : "disabled");
+    if (validation.checked) {
+        *out << (*validation.checked ? ", checked" : ", unchecked");
+    }
+}
+
+}  // namespace qm
 
 namespace {
 
@@ -191,6 +206,101 @@ TEST(MenuValidationTest, ZoomLayoutDirectionRotationAndDragRows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(qm::validateMenuItem(c.action, c.state), c.expected);
+    }
+}
+
+// Every action against three windows; an action added later without a row here fails.
+TEST(MenuValidationTest, EveryActionInThreeWindows) {
+    // A freshly opened one-page document: defaults everywhere.
+    const WindowState fresh;
+    // Every switch on: two pages continuous, right to left, a middle page, both histories, the
+    // side bar hidden in outline mode, the inspector shown, search hits and a selection, and
+    // zoomed to the largest magnification.
+    const WindowState busy = with([](WindowState& s) {
+        s.magnification = 6.0;
+        s.targetMagnification = 6.0;
+        s.backHistoryCount = 2;
+        s.forwardHistoryCount = 1;
+        s.isFirstPage = false;
+        s.isLastPage = false;
+        s.twoPage = true;
+        s.layoutMode = 1;
+        s.pageDirection = 1;
+        s.hasCover = true;
+        s.fitToWindow = true;
+        s.dragMode = true;
+        s.canDragMove = true;
+        s.sideBarHidden = true;
+        s.thumbnailMode = false;
+        s.inspectorVisible = true;
+        s.hasSearchHits = true;
+        s.selectedElementCount = 2;
+    });
+    // Two pages side by side on the last spread, drag mode on without scrollers, the side bar
+    // hidden in thumbnail mode, and a selection left from a search that has ended.
+    const WindowState mixed = with([](WindowState& s) {
+        s.magnification = 0.05;
+        s.targetMagnification = 0.05;
+        s.backHistoryCount = 1;
+        s.isFirstPage = false;
+        s.twoPage = true;
+        s.dragMode = true;
+        s.sideBarHidden = true;
+        s.selectedElementCount = 1;
+    });
+
+    constexpr std::nullopt_t none = std::nullopt;
+    struct Row {
+        WindowAction action;
+        MenuItemValidation fresh;
+        MenuItemValidation busy;
+        MenuItemValidation mixed;
+    };
+    const Row rows[] = {
+        // Zoom items are on at the limits too.
+        {WindowAction::zoomIn, {true, none}, {true, none}, {true, none}},
+        {WindowAction::zoomOut, {true, none}, {true, none}, {true, none}},
+        {WindowAction::zoomToActualSize, {true, none}, {true, none}, {true, none}},
+        {WindowAction::zoomToFit, {true, none}, {true, none}, {true, none}},
+        {WindowAction::toggleAutoFitMode, {true, false}, {true, true}, {true, false}},
+        {WindowAction::toggleMouseMoveMode, {false, false}, {true, true}, {false, true}},
+        {WindowAction::singlePageLayout, {true, true}, {true, false}, {true, false}},
+        {WindowAction::singlePageContinuousLayout, {true, false}, {true, false}, {true, false}},
+        {WindowAction::doublePageLayout, {true, false}, {true, false}, {true, true}},
+        {WindowAction::doublePageContinuousLayout, {true, false}, {true, true}, {true, false}},
+        {WindowAction::changeShowCover, {true, false}, {true, true}, {true, false}},
+        // Off with one page at a time, but the direction stays checked.
+        {WindowAction::leftToRight, {false, true}, {true, false}, {true, true}},
+        {WindowAction::rightToLeft, {false, false}, {true, true}, {true, false}},
+        {WindowAction::rotateSelectedPagesToLeft, {true, none}, {false, none}, {false, none}},
+        {WindowAction::rotateSelectedPagesToRight, {true, none}, {false, none}, {false, none}},
+        {WindowAction::goToPreviousPage, {false, none}, {true, none}, {true, none}},
+        {WindowAction::goToNextPage, {false, none}, {true, none}, {false, none}},
+        {WindowAction::showPageJumpSheet, {true, none}, {true, none}, {true, none}},
+        {WindowAction::goBackHistory, {false, none}, {true, none}, {true, none}},
+        {WindowAction::goForwardHistory, {false, none}, {true, none}, {false, none}},
+        {WindowAction::showHideSideBar, {true, true}, {true, false}, {true, false}},
+        // The side bar's mode keeps its check mark while the side bar is hidden.
+        {WindowAction::showThumbnail, {true, true}, {true, false}, {true, true}},
+        {WindowAction::showTableofContents, {true, false}, {true, true}, {true, false}},
+        {WindowAction::showHideInspector, {true, false}, {true, true}, {true, false}},
+        {WindowAction::showSearchDialog, {true, none}, {true, none}, {true, none}},
+        {WindowAction::goSearchNext, {false, none}, {true, none}, {false, none}},
+        {WindowAction::goSearchBack, {false, none}, {true, none}, {false, none}},
+        // Copy follows the selection, which outlives the search.
+        {WindowAction::copy, {false, none}, {true, none}, {true, none}},
+    };
+    for (const WindowAction action : qm::kAllWindowActions) {
+        SCOPED_TRACE(std::string(qm::windowActionName(action)));
+        const Row* const row = std::find_if(std::begin(rows), std::end(rows),
+                                            [&](const Row& r) { return r.action == action; });
+        if (row == std::end(rows)) {
+            ADD_FAILURE() << "no expected validation";
+            continue;
+        }
+        EXPECT_EQ(qm::validateMenuItem(action, fresh), row->fresh) << "fresh";
+        EXPECT_EQ(qm::validateMenuItem(action, busy), row->busy) << "busy";
+        EXPECT_EQ(qm::validateMenuItem(action, mixed), row->mixed) << "mixed";
     }
 }
 

@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../isolated_settings.h"
 #include "application/pdf_window_controller.h"
@@ -128,6 +129,98 @@ TEST_F(WindowCommandsTest, TwoZoomsDuringOneAnimationPickTheSameStep) {
     controller->setTargetMagnification(6.0);
     controller->validation()->update();
     EXPECT_FALSE(controller->window().toolbar().zoom()->isEnabledForSegment(2));
+}
+
+TEST_F(WindowCommandsTest, ZoomSegmentsFollowTheTargetWhileAnAnimationRuns) {
+    struct Case {
+        const char* name;
+        double from;
+        WindowAction command;
+        double to;
+        // Shrink, actual size and enlarge segments while the animation runs and once it ends.
+        std::vector<bool> running;
+        std::vector<bool> ended;
+    };
+    const Case cases[] = {
+        {"in towards the largest",
+         4.0,
+         WindowAction::zoomIn,
+         6.0,
+         {true, true, false},
+         {true, true, false}},
+        {"out towards the smallest",
+         0.1,
+         WindowAction::zoomOut,
+         0.05,
+         {false, true, true},
+         {false, true, true}},
+        {"out towards actual size",
+         1.5,
+         WindowAction::zoomOut,
+         1.0,
+         {true, false, true},
+         {true, false, true}},
+        {"in from actual size",
+         1.0,
+         WindowAction::zoomIn,
+         1.5,
+         {true, false, true},
+         {true, true, true}},
+    };
+    const auto segments = [](const qm::SegmentedControl& zoom) {
+        std::vector<bool> enabled;
+        for (int i = 0; i < zoom.segmentCount(); ++i) {
+            enabled.push_back(zoom.isEnabledForSegment(i));
+        }
+        return enabled;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto controller = open();
+        qm::MagnifyingScrollView* const scroll = controller->scrollView();
+        const qm::SegmentedControl& zoom = *controller->window().toolbar().zoom();
+        ASSERT_EQ(zoom.segmentCount(), 3);
+        scroll->setMagnification(c.from);
+        controller->setTargetMagnification(c.from);
+        scroll->setMagnificationAnimationDuration(120ms);
+
+        controller->perform(c.command);
+        ASSERT_TRUE(scroll->isAnimatingMagnification());
+        EXPECT_DOUBLE_EQ(controller->targetMagnification(), c.to);
+        controller->validation()->update();
+        // The shown magnification has not moved yet; the target already decides.
+        EXPECT_DOUBLE_EQ(scroll->magnification(), c.from);
+        EXPECT_EQ(segments(zoom), c.running);
+        // The menu items stay on, at the limits too.
+        EXPECT_TRUE(item(*controller, WindowAction::zoomIn)->isEnabled());
+        EXPECT_TRUE(item(*controller, WindowAction::zoomOut)->isEnabled());
+
+        // The window validates again by itself when the magnification arrives.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !scroll->isAnimatingMagnification(); }, 3000));
+        QCoreApplication::processEvents();
+        EXPECT_DOUBLE_EQ(scroll->magnification(), c.to);
+        EXPECT_FALSE(controller->validation()->needsUpdate());
+        EXPECT_EQ(segments(zoom), c.ended);
+        EXPECT_TRUE(item(*controller, WindowAction::zoomIn)->isEnabled());
+        EXPECT_TRUE(item(*controller, WindowAction::zoomOut)->isEnabled());
+    }
+}
+
+TEST_F(WindowCommandsTest, TheViewsModesAreCheckedBeforeADocumentArrives) {
+    PDFWindowController controller(std::function<void()>{},
+                                   PDFWindowController::Environment{executor_, &center_});
+    ImageFieldView* const view = controller.window().imageFieldView();
+    view->setFitToWindow(true);
+    view->setLayoutMode(ImageFieldLayoutModeContinuous);
+    EXPECT_EQ(controller.validateMenuItem(WindowAction::toggleAutoFitMode),
+              (qm::MenuItemValidation{true, true}));
+    EXPECT_EQ(controller.validateMenuItem(WindowAction::singlePageContinuousLayout),
+              (qm::MenuItemValidation{true, true}));
+    EXPECT_EQ(controller.validateMenuItem(WindowAction::singlePageLayout),
+              (qm::MenuItemValidation{true, false}));
+    // Without pages there is nowhere to move.
+    EXPECT_FALSE(controller.validateMenuItem(WindowAction::goToNextPage).enabled);
+    EXPECT_FALSE(controller.validateMenuItem(WindowAction::goToPreviousPage).enabled);
 }
 
 TEST_F(WindowCommandsTest, ZoomToFitFitsOnceWhileFitModeRefitsOnEveryResize) {
