@@ -65,6 +65,36 @@ std::uint8_t combiningClassOf(char32_t cp) {
     return u_getCombiningClass(static_cast<UChar32>(cp));
 }
 
+// The text folded unit for unit, when every code unit folds to exactly one BMP code unit of
+// combining class 0; false otherwise.
+bool foldSimply(std::u16string_view text, std::u16string& out) {
+    out.clear();
+    out.reserve(text.size());
+    // Folded unit of each non-ASCII unit met so far; 0 when it does not fold simply.
+    std::unordered_map<char16_t, char16_t> memo;
+    std::vector<char32_t> folded;
+    for (const char16_t unit : text) {
+        if (unit < 0x80) {
+            out.push_back(unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 0x20) : unit);
+            continue;
+        }
+        auto [entry, isNew] = memo.try_emplace(unit, char16_t{0});
+        if (isNew && !U16_IS_SURROGATE(unit)) {
+            folded.clear();
+            foldCodePoint(unit, folded);
+            if (folded.size() == 1 && folded[0] < 0x10000 && !U_IS_SURROGATE(folded[0]) &&
+                folded[0] != 0 && combiningClassOf(folded[0]) == 0) {
+                entry->second = static_cast<char16_t>(folded[0]);
+            }
+        }
+        if (entry->second == 0) {
+            return false;
+        }
+        out.push_back(entry->second);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<PDFTextSearch::Unit> PDFTextSearch::fold(std::u16string_view text) {
@@ -130,11 +160,37 @@ std::vector<PDFTextSearch::Unit> PDFTextSearch::fold(std::u16string_view text) {
     return units;
 }
 
-PDFTextSearch::PDFTextSearch(std::u16string_view text) : units_(fold(text)) {}
+PDFTextSearch::PDFTextSearch(std::u16string_view text) {
+    isSimple_ = foldSimply(text, simple_);
+    if (!isSimple_) {
+        simple_ = std::u16string();
+        units_ = fold(text);
+    }
+}
 
 std::vector<PDFTextSearch::Match> PDFTextSearch::find(std::u16string_view needle) const {
     std::vector<Match> matches;
     const std::vector<Unit> pattern = fold(needle);
+    if (isSimple_) {
+        // Each unit is a character of its own, so a match is any equal run of units.
+        std::u16string folded;
+        folded.reserve(pattern.size());
+        for (const Unit& unit : pattern) {
+            if (unit.codePoint >= 0x10000 || unit.combiningClass != 0) {
+                return matches;
+            }
+            folded.push_back(static_cast<char16_t>(unit.codePoint));
+        }
+        if (folded.empty()) {
+            return matches;
+        }
+        const std::u16string_view haystack(simple_);
+        for (std::size_t at = haystack.find(folded); at != std::u16string_view::npos;
+             at = haystack.find(folded, at + 1)) {
+            matches.push_back({at, folded.size()});
+        }
+        return matches;
+    }
     const std::size_t m = pattern.size();
     const std::size_t count = units_.size();
     if (m == 0 || m > count) {

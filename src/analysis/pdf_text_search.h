@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,5 +33,9 @@ class PDFTextSearch {
     static std::vector<Unit> fold(std::u16string_view text);
 
   private:
+    // Set when every code unit of the text folds to one code unit of combining class 0, as
+    // most pages do: the folded text, unit for unit. `units_` is then left empty.
+    std::u16string simple_;
+    bool isSimple_ = false;
     std::vector<Unit> units_;
 };
