@@ -442,21 +442,6 @@ PDFInspectorWindowController& PDFWindowController::loadInspector() {
     return inspector;
 }
 
-void PDFWindowController::inspectorDidShow() {
-    if (qm::SegmentedControl* const button =
-            window_ ? window_->toolbar().inspectorButton() : nullptr) {
-        button->setImage(QStringLiteral("TB_inspector_On"), 0);
-    }
-    setWindowNeedsUpdate();
-}
-
-void PDFWindowController::inspectorWillHide() {
-    if (qm::SegmentedControl* const button =
-            window_ ? window_->toolbar().inspectorButton() : nullptr) {
-        button->setImage(QStringLiteral("TB_inspector"), 0);
-    }
-    setWindowNeedsUpdate();
-}
 
 void PDFWindowController::setShowingPage(std::uint64_t page) {
     _showingPage = page;
@@ -494,14 +479,13 @@ void PDFWindowController::windowDidLoad() {
     QObject::connect(window_->scrollView(), &qm::MagnifyingScrollView::liveMagnifyEnded,
                      window_.get(), [this] { imageFieldViewDidEndLiveMagnify(); });
     window_->setActivationHandler([this] { windowDidBecomeMain(); });
-    // The inspector is the program's, so it speaks on the default centre.
+    // The inspector is the program's, so it speaks on the default centre. The validation pass
+    // sets the inspector button's image and the menu item's check mark.
     qm::NotificationCenter& programCenter = qm::NotificationCenter::defaultCenter();
-    observers_.push_back(
-        programCenter.addObserver(kPDFInspectorWindowDidOpen, nullptr,
-                                  [this](const qm::Notification&) { inspectorDidShow(); }));
-    observers_.push_back(
-        programCenter.addObserver(kPDFInspectorWindowDidClose, nullptr,
-                                  [this](const qm::Notification&) { inspectorWillHide(); }));
+    for (const char* name : {kPDFInspectorWindowDidOpen, kPDFInspectorWindowDidClose}) {
+        observers_.push_back(programCenter.addObserver(
+            name, nullptr, [this](const qm::Notification&) { setWindowNeedsUpdate(); }));
+    }
     // What the zoom segments and the drag mode depend on.
     QObject::connect(window_->scrollView(), &qm::MagnifyingScrollView::magnificationChanged,
                      window_.get(), [this] { setWindowNeedsUpdate(); });

@@ -228,8 +228,6 @@ class PDFWindowController final : public ImageFieldViewDelegate,
     void sideHandleWillStartResize();
     void sideHandleDidResize(const qm::Notification& notification);
     void TOCViewDidShow();
-    void inspectorDidShow();
-    void inspectorWillHide();
     void splitViewDidResizeSubviews();
     void imageFieldViewDidEndLiveMagnify();
     void applyInitialZoom();
