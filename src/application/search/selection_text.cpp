@@ -10,6 +10,9 @@ namespace {
 void append(std::u16string& out, const PDFText& text) {
     if (text.isAfterNewLine()) {
         out += u'\n';
+    } else if (text.hasSpaceBefore() && !out.empty()) {
+        // A word gap has no character of its own; the page text reads it as a space.
+        out += u' ';
     }
     out += text.string();
 }

@@ -102,7 +102,9 @@ std::string line(double x, double y, const std::string& text) {
 // "needle" on pages 1, 2, 3 and 7; page 8 is blank.
 std::string sampleDocument() {
     return documentOf({
-        {line(72, 700, "alpha needle beta")},
+        // The second line's words are set apart by position alone, with no space shown.
+        {line(72, 700, "alpha needle beta") +
+         "BT /F1 10 Tf 72 600 Td [(word) -1000 (gap)] TJ ET\n"},
         {"BT /F1 10 Tf 72 700 Td (first line) Tj 0 -20 Td (needle here) Tj ET"},
         {line(72, 500, "rotor needle"), "/Rotate 90"},
         {line(150, 300, "crate"), "/CropBox [50 100 400 600]"},
@@ -379,6 +381,8 @@ TEST_F(SearchCommandsTest, CopyPutsTheHitOnTheClipboard) {
         {"needle", "needle"},
         // The hit starts the page's second line.
         {"needle here", "\nneedle here"},
+        // The word gap reads as a space.
+        {"word gap", "\nword gap"},
         {"\u3044\u3042", QString::fromUtf8("\u3044\u3042")},
     };
     QClipboard* const clipboard = QGuiApplication::clipboard();
