@@ -20,6 +20,7 @@
 #include "application/thumbnails/thumbnails_view_controller.h"
 #include "display/page_layer.h"
 #include "display/qm_pdf_document_wrapper.h"
+#include "platform/thread_heap.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ std::shared_ptr<PageLayer> firstPageLayer(const ImageFieldView& view) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the viewer does.
+    qm::prepareHeapForThreads();
     const char* path = nullptr;
     double timeoutSeconds = 120;
     for (int i = 1; i < argc; ++i) {

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/thread_heap.h"
+
 namespace {
 
 // A search shares the pages out among threads only with this many pages per thread at least.
@@ -77,6 +79,7 @@ PDFSearchResult PDFParseDocument::searchWithText(std::u16string_view text) const
         for (unsigned run = 1; run < threads; ++run) {
             try {
                 workers.emplace_back([&, run] {
+                    qm::useLargePagesForThreadHeap();
                     try {
                         searchPages(pages, bounds(run), bounds(run + 1), text, runs[run]);
                         searched[run] = 1;

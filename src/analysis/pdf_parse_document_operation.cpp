@@ -11,6 +11,7 @@
 
 #include "analysis/pdf_parser.h"
 #include "analysis/pdf_system_font.h"
+#include "platform/thread_heap.h"
 #include "platform/pdf_document.h"
 
 // The pages of one run: which page the next thread takes, and the pages analysed ahead of the
@@ -90,6 +91,7 @@ namespace {
 PDFParsePageRef parsePage(const qm::PdfDocument& document,
                           const std::shared_ptr<PDFResourceConverter>& converter, std::uint64_t n,
                           PDFParseTarget target, const std::atomic<bool>* stop) {
+    qm::useLargePagesForThreadHeap();
     PDFParser parser(converter);
     parser.parsePageForPageRef(document.page(static_cast<long long>(n)), n, target, stop);
     return parser.parseResult();
@@ -151,6 +153,7 @@ void PDFParseDocumentOperation::helpParse(
     const std::shared_ptr<qm::PDFFontTableBudget>& fontTableBudget,
     const std::shared_ptr<PDFImageCache>& imageCache,
     const std::shared_ptr<PDFRunFonts>& runFonts) const {
+    qm::useLargePagesForThreadHeap();
     try {
         auto opened = qm::PdfDocument::openWithPages(provider_, pages);
         if (!opened.document) {
@@ -201,6 +204,7 @@ void PDFParseDocumentOperation::parse() {
     if (!provider_) {
         return;
     }
+    qm::useLargePagesForThreadHeap();
     // The system font is looked up once per process; the first run starts the lookup at once,
     // so that it overlaps the opening of the document.
     std::jthread systemFontLookup;
@@ -208,6 +212,7 @@ void PDFParseDocumentOperation::parse() {
     std::call_once(systemFontLookupStarted, [&] {
         try {
             systemFontLookup = std::jthread([] {
+                qm::useLargePagesForThreadHeap();
                 try {
                     qm::PDFSystemFont::shared();
                 } catch (...) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/thread_heap.h"
+
 namespace qm {
 
 OperationQueue::OperationQueue() : worker_([this] { workerLoop(); }) {}
@@ -103,6 +105,7 @@ void OperationQueue::dropCancelledLocked() {
 }
 
 void OperationQueue::workerLoop() {
+    useLargePagesForThreadHeap();
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || (!suspended_ && !waiting_.empty()); });

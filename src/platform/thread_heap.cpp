@@ -1,6 +1,14 @@
 #include "platform/thread_heap.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 namespace qm {
 
@@ -9,11 +17,119 @@ namespace {
 // What a heap grows by beyond a request. Address space only: untouched pages cost nothing.
 constexpr int kHeapGrowth = 16 << 20;
 
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
+#define QM_LARGE_PAGE_HEAP 1
+
+constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+// glibc keeps each thread arena's heap in a reservation of this size, aligned to it.
+constexpr std::uintptr_t kArenaHeapSize = std::uintptr_t{64} << 20;
+// Gathers the pages of a range into large pages now (Linux 6.1); older kernels refuse it.
+constexpr int kCollapse = 25;
+// Small enough to come from the heap rather than a mapping of its own.
+constexpr std::size_t kStepBlock = 64 << 10;
+
+// The lowest address of the main heap seen, and the break up to which it has been advised.
+std::atomic<std::uintptr_t> mainHeapLow{0};
+std::atomic<std::uintptr_t> mainHeapAdvisedEnd{0};
+
+std::uintptr_t currentBreak() {
+    return reinterpret_cast<std::uintptr_t>(::sbrk(0));
+}
+
+std::uintptr_t alignDown(std::uintptr_t address) {
+    return address & ~(kLargePage - 1);
+}
+
+// Large pages for [begin, end), which must lie in mappings of the heap.
+void advise(std::uintptr_t begin, std::uintptr_t end) {
+    if (begin < end) {
+        // A hint: a kernel without large pages refuses it and nothing changes.
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+}
+
+void adviseMainHeap() {
+    const std::uintptr_t low = mainHeapLow.load(std::memory_order_relaxed);
+    const std::uintptr_t end = currentBreak();
+    std::uintptr_t done = mainHeapAdvisedEnd.load(std::memory_order_relaxed);
+    // The heap grows in new mappings that do not inherit the advice, so each growth is advised
+    // once, by whichever thread sees it first.
+    while (end > done) {
+        if (mainHeapAdvisedEnd.compare_exchange_weak(done, end, std::memory_order_relaxed)) {
+            // From the start of the large page that the last growth ended in, so that it can
+            // become one; the first time from the first whole large page of the heap.
+            advise(done == 0 ? alignDown(low + kLargePage - 1) : alignDown(done), end);
+            return;
+        }
+    }
+}
+
+// A small block of the calling thread's heap, held while its address is looked at.
+using HeapProbe = std::unique_ptr<void, decltype(&std::free)>;
+
+HeapProbe probeHeap() {
+    return {std::malloc(1), &std::free};
+}
+
+bool inMainHeap(std::uintptr_t address) {
+    return address >= mainHeapLow.load(std::memory_order_relaxed) && address < currentBreak();
+}
+#endif
+
 }  // namespace
 
 void prepareHeapForThreads() {
 #ifdef M_TOP_PAD
     mallopt(M_TOP_PAD, kHeapGrowth);
+#endif
+#ifdef QM_LARGE_PAGE_HEAP
+    // Below the main heap's break, from the first block the heap hands out.
+    const HeapProbe probe = probeHeap();
+    const auto address = reinterpret_cast<std::uintptr_t>(probe.get());
+    if (address == 0 || address >= currentBreak()) {
+        return;
+    }
+    mainHeapLow.store(address, std::memory_order_relaxed);
+    // Makes the heap take its first large step now, so that the advice covers it.
+    const std::uintptr_t start = currentBreak();
+    std::array<void*, 64> blocks{};
+    for (void*& block : blocks) {
+        block = std::malloc(kStepBlock);
+        if (block == nullptr || currentBreak() != start) {
+            break;
+        }
+    }
+    adviseMainHeap();
+    for (void* block : blocks) {
+        std::free(block);
+    }
+#endif
+}
+
+void useLargePagesForThreadHeap() {
+#ifdef QM_LARGE_PAGE_HEAP
+    thread_local std::uintptr_t advisedArena = 0;
+    const HeapProbe probe = probeHeap();
+    const auto address = reinterpret_cast<std::uintptr_t>(probe.get());
+    // Without the main heap's bounds a block of it could not be told from a thread arena's.
+    if (address == 0 || mainHeapLow.load(std::memory_order_relaxed) == 0) {
+        return;
+    }
+    if (inMainHeap(address)) {
+        adviseMainHeap();
+        return;
+    }
+    // A thread arena: its whole reservation, whose parts are made usable as the heap grows.
+    const std::uintptr_t arena = address & ~(kArenaHeapSize - 1);
+    if (arena != advisedArena) {
+        advise(arena, arena + kArenaHeapSize);
+        // The arena's first pages were touched when it was made, which keeps the rest of their
+        // 2 MiB in small pages; the kernel gathers them into a large page at once.
+        const std::uintptr_t first = alignDown(address);
+        ::madvise(reinterpret_cast<void*>(first), kLargePage, kCollapse);
+        advisedArena = arena;
+    }
 #endif
 }
 

@@ -3,8 +3,15 @@
 
 namespace qm {
 
-// Grows each thread's heap in large steps. Page analysis runs on several threads; growing their
-// heaps a page at a time makes them wait on one another in the kernel. Call once, early in main.
+// Grows each thread's heap in large steps and asks the kernel to back the main heap with large
+// pages. Page analysis runs on several threads; growing their heaps a page at a time makes them
+// wait on one another in the kernel. Call once, early in main.
 void prepareHeapForThreads();
+
+// Asks the kernel to back the calling thread's heap with large pages. A small page costs a fault
+// the first time it is touched, and a page's analysis touches megabytes of fresh heap: large
+// pages take a five-hundredth of the faults. Cheap once done; call where a thread starts a unit
+// of heavy work. Does nothing before prepareHeapForThreads, or under a sanitizer's allocator.
+void useLargePagesForThreadHeap();
 
 }  // namespace qm

@@ -1,0 +1,104 @@
+#include "platform/thread_heap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <latch>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The kernel's large-page mode: "always", "madvise", "never", or empty when it has none.
+std::string largePageMode() {
+    std::ifstream file("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string line;
+    std::getline(file, line);
+    const auto open = line.find('[');
+    const auto close = line.find(']');
+    return open == std::string::npos || close == std::string::npos
+               ? std::string()
+               : line.substr(open + 1, close - open - 1);
+}
+
+// Whether the kernel may back the mapping holding `address` with large pages, from
+// /proc/self/smaps; nullopt when no mapping holds it.
+std::optional<bool> largePagesAllowedAt(const void* address) {
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        unsigned long long begin = 0;
+        unsigned long long end = 0;
+        if (std::sscanf(line.c_str(), "%llx-%llx ", &begin, &end) == 2 &&
+            line.find(':') > line.find(' ')) {
+            inside = at >= begin && at < end;
+        } else if (inside && line.rfind("THPeligible:", 0) == 0) {
+            return line.find('1') != std::string::npos;
+        }
+    }
+    return std::nullopt;
+}
+
+bool sanitized() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#else
+    return false;
+#endif
+}
+
+TEST(ThreadHeapTest, MainHeapAndAdvisedThreadHeapsMayUseLargePages) {
+    if (sanitized() || largePageMode() != "madvise") {
+        GTEST_SKIP() << "needs glibc's own allocator and a kernel that gives large pages on advice";
+    }
+    qm::prepareHeapForThreads();
+    // Blocks from the main heap's top: past its first, partly used, large page.
+    std::vector<std::unique_ptr<char[]>> mainBlocks;
+    for (int i = 0; i < 64; ++i) {
+        mainBlocks.push_back(std::make_unique<char[]>(64 << 10));
+    }
+    const char* const mainBlock = mainBlocks.back().get();
+    EXPECT_EQ(largePagesAllowedAt(mainBlock), std::optional<bool>(true));
+
+    // Two threads alive at once have heaps of their own; only the one that asks gets large pages.
+    std::optional<bool> plainThread;
+    std::optional<bool> advisedThread;
+    std::optional<bool> mainHeapFromThread;
+    std::latch plainAllocated(1);
+    std::latch advisedDone(1);
+    std::thread plain([&] {
+        const auto block = std::make_unique<char[]>(64 << 10);
+        plainThread = largePagesAllowedAt(block.get());
+        plainAllocated.count_down();
+        advisedDone.wait();
+    });
+    plainAllocated.wait();
+    std::thread advised([&] {
+        qm::useLargePagesForThreadHeap();
+        // Enough to grow the heap past its first large page, which an older heap may lack.
+        std::vector<std::unique_ptr<char[]>> blocks;
+        for (int i = 0; i < 64; ++i) {
+            blocks.push_back(std::make_unique<char[]>(64 << 10));
+        }
+        advisedThread = largePagesAllowedAt(blocks.back().get());
+        // Asking again is harmless.
+        qm::useLargePagesForThreadHeap();
+        mainHeapFromThread = largePagesAllowedAt(mainBlock);
+        advisedDone.count_down();
+    });
+    advised.join();
+    plain.join();
+    EXPECT_EQ(plainThread, std::optional<bool>(false));
+    EXPECT_EQ(advisedThread, std::optional<bool>(true));
+    EXPECT_EQ(mainHeapFromThread, std::optional<bool>(true));
+}
+
+}  // namespace
