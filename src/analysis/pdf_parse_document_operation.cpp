@@ -11,8 +11,8 @@
 
 #include "analysis/pdf_parser.h"
 #include "analysis/pdf_system_font.h"
-#include "platform/thread_heap.h"
 #include "platform/pdf_document.h"
+#include "platform/thread_heap.h"
 
 // The pages of one run: which page the next thread takes, and the pages analysed ahead of the
 // run's loop until it stores them. Every thread knows the page count from its own document.
@@ -133,15 +133,15 @@ unsigned PDFParseDocumentOperation::threadCount() const {
     return std::clamp(processors, 1u, kMaxThreads);
 }
 
-unsigned PDFParseDocumentOperation::helperCount(const qm::PdfDocument& document) const {
+unsigned PDFParseDocumentOperation::helperCount(std::size_t pages, std::size_t objects,
+                                                bool damaged) const {
     // A damaged file would be repaired again by every helper's own document.
-    if (document.isDamaged()) {
+    if (damaged) {
         return 0;
     }
-    const std::size_t byPages = document.pageCount() / kMinPagesPerThread;
+    const std::size_t byPages = pages / kMinPagesPerThread;
     // Each helper's document holds an entry for every object of the file.
-    const std::size_t perHelper =
-        std::max<std::size_t>(document.declaredObjectCount(), 1) * kHelperBytesPerObject;
+    const std::size_t perHelper = std::max<std::size_t>(objects, 1) * kHelperBytesPerObject;
     const std::size_t byMemory = kHelperMemoryBudget / perHelper;
     const std::size_t threads =
         std::min<std::size_t>({threadCount(), std::max<std::size_t>(byPages, 1), byMemory + 1});
@@ -155,7 +155,8 @@ void PDFParseDocumentOperation::helpParse(
     const std::shared_ptr<PDFRunFonts>& runFonts) const {
     qm::useLargePagesForThreadHeap();
     try {
-        auto opened = qm::PdfDocument::openWithPages(provider_, pages);
+        auto opened = pages ? qm::PdfDocument::openWithPages(provider_, pages)
+                            : qm::PdfDocument::open(provider_);
         if (!opened.document) {
             return;
         }
@@ -231,23 +232,14 @@ void PDFParseDocumentOperation::parse() {
     };
     std::vector<std::jthread> helpers;
     const EndGuard guard{run};
-    auto opened = qm::PdfDocument::open(provider_);
-    if (!opened.document) {
-        return;
-    }
-    const qm::PdfDocument& document = *opened.document;
-    const std::size_t count = document.pageCount();
     // The fonts of all the run's threads share one budget for their character tables.
     const auto fontTableBudget = std::make_shared<qm::PDFFontTableBudget>();
     // Their decoded images share one cache, within one budget for the document.
     const auto imageCache = std::make_shared<PDFImageCache>();
     // A font is converted and decoded once for all of them.
     const auto runFonts = std::make_shared<PDFRunFonts>();
-    // Helpers start once the pages and the file's state are known: each opens its own document
-    // over the pages this one found, without walking the page tree again.
-    if (const unsigned extra = helperCount(document); extra > 0) {
-        const auto pages =
-            std::make_shared<const std::vector<qm::PageObjectId>>(document.pageObjectIds());
+    const auto startHelpers = [&](unsigned extra,
+                                  std::shared_ptr<const std::vector<qm::PageObjectId>> pages) {
         for (unsigned i = 0; i < extra; ++i) {
             try {
                 helpers.emplace_back([this, &run, pages, fontTableBudget, imageCache, runFonts] {
@@ -257,6 +249,30 @@ void PDFParseDocumentOperation::parse() {
                 break;  // The run goes on with the threads it has.
             }
         }
+    };
+    // Walking the page tree of a small file with object streams reads most of its objects, which
+    // every thread needs: a few helpers do it alongside the run, each in its own document.
+    auto opened = qm::PdfDocument::open(provider_, {}, [&](const qm::PdfFileFacts& facts) {
+        if (facts.crossReferenceStream && facts.declaredObjectCount <= kOwnPageTreeObjects) {
+            startHelpers(std::min(kOwnPageTreeHelpers,
+                                  helperCount(facts.declaredPageCount, facts.declaredObjectCount,
+                                              facts.damaged)),
+                         nullptr);
+        }
+    });
+    if (!opened.document) {
+        return;
+    }
+    const qm::PdfDocument& document = *opened.document;
+    const std::size_t count = document.pageCount();
+    // The other helpers start once the pages are known, each opening its own document over the
+    // pages this one found, without walking the page tree again.
+    if (const unsigned extra =
+            helperCount(count, document.declaredObjectCount(), document.isDamaged());
+        extra > helpers.size()) {
+        startHelpers(
+            extra - static_cast<unsigned>(helpers.size()),
+            std::make_shared<const std::vector<qm::PageObjectId>>(document.pageObjectIds()));
     }
     const auto converter =
         std::make_shared<PDFResourceConverter>(fontTableBudget, imageCache, runFonts);

@@ -62,6 +62,40 @@ std::vector<QPDFObjectHandle> reachablePages(QPDF& qpdf) {
     return pages;
 }
 
+// The trailer's /Size; 0 when it has none.
+std::size_t declaredObjects(QPDF& qpdf) {
+    try {
+        QPDFObjectHandle size = qpdf.getTrailer().getKey("/Size");
+        if (size.isInteger() && size.getIntValue() > 0) {
+            return static_cast<std::size_t>(std::min<long long>(size.getIntValue(), 1LL << 40));
+        }
+    } catch (const std::exception&) {
+    }
+    return 0;
+}
+
+PdfFileFacts readFileFacts(QPDF& qpdf) {
+    PdfFileFacts facts;
+    facts.declaredObjectCount = declaredObjects(qpdf);
+    try {
+        QPDFObjectHandle count = qpdf.getRoot().getKey("/Pages").getKey("/Count");
+        if (count.isInteger() && count.getIntValue() > 0) {
+            // Every page is an object of its own.
+            facts.declaredPageCount = static_cast<std::size_t>(std::min<long long>(
+                count.getIntValue(), static_cast<long long>(facts.declaredObjectCount)));
+        }
+    } catch (const std::exception&) {
+    }
+    try {
+        QPDFObjectHandle trailer = qpdf.getTrailer();
+        facts.crossReferenceStream =
+            trailer.getKey("/Type").isNameAndEquals("/XRef") || trailer.hasKey("/XRefStm");
+    } catch (const std::exception&) {
+    }
+    facts.damaged = qpdf.anyWarnings();
+    return facts;
+}
+
 }  // namespace
 
 PdfDocument::PdfDocument(Key /*key*/, std::shared_ptr<const DataProvider> provider,
@@ -91,14 +125,7 @@ PdfDocument::PdfDocument(Key /*key*/, std::shared_ptr<const DataProvider> provid
 }
 
 std::size_t PdfDocument::declaredObjectCount() const {
-    try {
-        QPDFObjectHandle size = qpdf_->getTrailer().getKey("/Size");
-        if (size.isInteger() && size.getIntValue() > 0) {
-            return static_cast<std::size_t>(std::min<long long>(size.getIntValue(), 1LL << 40));
-        }
-    } catch (const std::exception&) {
-    }
-    return 0;
+    return declaredObjects(*qpdf_);
 }
 
 std::vector<PageObjectId> PdfDocument::pageObjectIds() const {
@@ -119,9 +146,10 @@ std::vector<PageObjectId> PdfDocument::pageObjectIds() const {
     return ids;
 }
 
-PdfDocument::OpenResult PdfDocument::open(std::shared_ptr<const DataProvider> provider,
-                                          const std::string& password) {
-    return openDocument(std::move(provider), password, nullptr);
+PdfDocument::OpenResult PdfDocument::open(
+    std::shared_ptr<const DataProvider> provider, const std::string& password,
+    const std::function<void(const PdfFileFacts&)>& onFileRead) {
+    return openDocument(std::move(provider), password, nullptr, onFileRead);
 }
 
 PdfDocument::OpenResult PdfDocument::openWithPages(
@@ -130,12 +158,13 @@ PdfDocument::OpenResult PdfDocument::openWithPages(
     if (!pages) {
         return {};
     }
-    return openDocument(std::move(provider), {}, std::move(pages));
+    return openDocument(std::move(provider), {}, std::move(pages), {});
 }
 
 PdfDocument::OpenResult PdfDocument::openDocument(
     std::shared_ptr<const DataProvider> provider, const std::string& password,
-    std::shared_ptr<const std::vector<PageObjectId>> pages) {
+    std::shared_ptr<const std::vector<PageObjectId>> pages,
+    const std::function<void(const PdfFileFacts&)>& onFileRead) {
     OpenResult result;
     if (!provider) {
         return result;
@@ -145,6 +174,9 @@ PdfDocument::OpenResult PdfDocument::openDocument(
         qpdf->setSuppressWarnings(true);
         qpdf->processInputSource(std::make_shared<ProviderInputSource>(provider, "document"),
                                  password.c_str());
+        if (onFileRead) {
+            onFileRead(readFileFacts(*qpdf));
+        }
         result.document = std::make_unique<PdfDocument>(Key(), std::move(provider), std::move(qpdf),
                                                         std::move(pages));
         result.error = OpenError::None;

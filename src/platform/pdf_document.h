@@ -7,6 +7,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,20 @@ struct PageObjectId {
     int generation = 0;
 };
 
+// What a file says of itself once its cross-reference table is read, before its page tree is
+// walked.
+struct PdfFileFacts {
+    // The page tree root's /Count, at most declaredObjectCount; 0 when it has none.
+    std::size_t declaredPageCount = 0;
+    // The trailer's /Size; 0 when it has none.
+    std::size_t declaredObjectCount = 0;
+    // Whether reading the cross-reference table met damage (a rebuilt table, say).
+    bool damaged = false;
+    // Whether the file has a cross-reference stream; such files keep most of their objects in
+    // object streams, each read whole when one of its objects is.
+    bool crossReferenceStream = false;
+};
+
 class PdfDocument {
   public:
     enum class OpenError { None, NotPdf, PasswordLocked };
@@ -33,9 +48,11 @@ class PdfDocument {
     };
 
     // Reads the document's structure from `provider`. An empty password is tried when the
-    // document is encrypted.
+    // document is encrypted. `onFileRead`, when given, is called on this thread between reading
+    // the cross-reference table and walking the page tree, which reads most of a file's objects.
     static OpenResult open(std::shared_ptr<const DataProvider> provider,
-                           const std::string& password = {});
+                           const std::string& password = {},
+                           const std::function<void(const PdfFileFacts&)>& onFileRead = {});
     // Opens the document with the pages another document of the same bytes found (its
     // pageObjectIds()), without walking the page tree or reading page geometry: pageTable() is
     // null and a page without an object of its own in the file is the null object.
@@ -75,7 +92,8 @@ class PdfDocument {
   private:
     static OpenResult openDocument(std::shared_ptr<const DataProvider> provider,
                                    const std::string& password,
-                                   std::shared_ptr<const std::vector<PageObjectId>> pages);
+                                   std::shared_ptr<const std::vector<PageObjectId>> pages,
+                                   const std::function<void(const PdfFileFacts&)>& onFileRead);
 
     std::shared_ptr<const DataProvider> provider_;
     std::unique_ptr<QPDF> qpdf_;

@@ -201,35 +201,40 @@ TEST(PDFParseDocumentGeneratorTest, SeveralThreadsStoreWhatOneThreadStores) {
     qm::test::PageFixture fixture(content);
     // Enough pages for helpers to start.
     fixture.pageCount = 3 * static_cast<int>(PDFParseDocumentOperation::kMinPagesPerThread);
-    const auto provider = qm::test::memoryProvider(qm::test::buildPageFixture(fixture));
-    const auto run = [&](unsigned threads) {
-        const auto operation = std::make_shared<PDFParseDocumentOperation>(
-            provider, PDFParseTargetText | PDFParseTargetImage, threads);
-        qm::OperationQueue queue;
-        queue.addOperation(operation);
-        queue.waitUntilAllOperationsAreFinished();
-        return operation->pdfParseDocument();
-    };
-    const auto alone = run(1);
-    const auto count = static_cast<long long>(fixture.pageCount);
-    ASSERT_EQ(keys(*alone).size(), static_cast<std::size_t>(count));
-    for (const unsigned threads : {2u, 4u, 9u, 16u}) {
-        SCOPED_TRACE(threads);
-        const auto together = run(threads);
-        ASSERT_EQ(keys(*together), keys(*alone));
-        for (long long n = 1; n <= count; ++n) {
-            const auto a = alone->page(n);
-            const auto b = together->page(n);
-            ASSERT_TRUE(a && b);
-            EXPECT_EQ(b->number(), static_cast<std::uint64_t>(n));
-            EXPECT_EQ(b->pageText(), a->pageText());
-            ASSERT_TRUE(a->texts() && b->texts());
-            ASSERT_EQ(b->texts()->size(), a->texts()->size());
-            for (std::size_t i = 0; i < a->texts()->size(); ++i) {
-                EXPECT_EQ((*b->texts())[i]->rect(), (*a->texts())[i]->rect());
+    const std::string classic = qm::test::buildPageFixture(fixture);
+    // With object streams, some helpers walk the page tree themselves.
+    for (const std::string& bytes : {classic, qm::test::withObjectStreams(classic)}) {
+        SCOPED_TRACE(bytes == classic ? "classic" : "object streams");
+        const auto provider = qm::test::memoryProvider(bytes);
+        const auto run = [&](unsigned threads) {
+            const auto operation = std::make_shared<PDFParseDocumentOperation>(
+                provider, PDFParseTargetText | PDFParseTargetImage, threads);
+            qm::OperationQueue queue;
+            queue.addOperation(operation);
+            queue.waitUntilAllOperationsAreFinished();
+            return operation->pdfParseDocument();
+        };
+        const auto alone = run(1);
+        const auto count = static_cast<long long>(fixture.pageCount);
+        ASSERT_EQ(keys(*alone).size(), static_cast<std::size_t>(count));
+        for (const unsigned threads : {2u, 4u, 9u, 16u}) {
+            SCOPED_TRACE(threads);
+            const auto together = run(threads);
+            ASSERT_EQ(keys(*together), keys(*alone));
+            for (long long n = 1; n <= count; ++n) {
+                const auto a = alone->page(n);
+                const auto b = together->page(n);
+                ASSERT_TRUE(a && b);
+                EXPECT_EQ(b->number(), static_cast<std::uint64_t>(n));
+                EXPECT_EQ(b->pageText(), a->pageText());
+                ASSERT_TRUE(a->texts() && b->texts());
+                ASSERT_EQ(b->texts()->size(), a->texts()->size());
+                for (std::size_t i = 0; i < a->texts()->size(); ++i) {
+                    EXPECT_EQ((*b->texts())[i]->rect(), (*a->texts())[i]->rect());
+                }
+                ASSERT_TRUE(a->images() && b->images());
+                EXPECT_EQ(b->images()->size(), a->images()->size());
             }
-            ASSERT_TRUE(a->images() && b->images());
-            EXPECT_EQ(b->images()->size(), a->images()->size());
         }
     }
 }
@@ -308,6 +313,22 @@ TEST(PDFParseDocumentGeneratorTest, HelpersStartOnlyForDocumentsThatGainFromThem
     EXPECT_EQ(damagedTogether.opens, damagedAlone.opens);
     const std::string single = pagesPdf(1);
     EXPECT_EQ(run(single, 8).opens, run(single, 1).opens);
+
+    // With object streams: helpers start as soon as the file is read, or, when its page count
+    // understates its pages, once they are known; never for one page.
+    std::string understated = healthy;
+    const std::string count = "/Count " + std::to_string(many);
+    understated.replace(understated.find(count), count.size(), "/Count 1  ");
+    for (const std::string& bytes : {healthy, understated}) {
+        const std::string compact = qm::test::withObjectStreams(bytes);
+        const Result alone = run(compact, 1);
+        const Result together = run(compact, 4);
+        EXPECT_EQ(alone.pages, all);
+        EXPECT_EQ(together.pages, all);
+        EXPECT_GT(together.opens, alone.opens);
+    }
+    const std::string compactSingle = qm::test::withObjectStreams(single);
+    EXPECT_EQ(run(compactSingle, 8).opens, run(compactSingle, 1).opens);
 }
 
 TEST(PDFParseDocumentGeneratorTest, StopParseWhileTheRunIsHeldReturnsAfterPageOne) {

@@ -149,6 +149,57 @@ TEST(PdfDocumentTest, PageTreeWithACycleGivesTheReachablePages) {
     }
 }
 
+TEST(PdfDocumentTest, ReportsWhatTheFileSaysOfItselfBeforeWalkingThePages) {
+    const std::string classic = test::buildBlankPdf(3);
+    // A cross-reference offset pointing nowhere: qpdf rebuilds the table by scanning the file.
+    std::string damaged = classic;
+    const std::size_t startxref = damaged.rfind("startxref\n");
+    ASSERT_NE(startxref, std::string::npos);
+    damaged.replace(startxref + 10, damaged.find('\n', startxref + 10) - startxref - 10, "17");
+    // A root that claims more pages than the file has objects.
+    const std::string boastful =
+        test::writeRawPdf({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                           {2, "<< /Type /Pages /Kids [3 0 R] /Count 1000000 >>"},
+                           {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"}},
+                          "/Root 1 0 R");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t pages;
+        bool crossReferenceStream;
+        bool damaged;
+    };
+    const std::vector<Case> cases = {
+        {"classic table", classic, 3, false, false},
+        {"object streams", test::withObjectStreams(classic), 3, true, false},
+        {"rebuilt table", damaged, 3, false, true},
+        {"count beyond the objects", boastful, 4, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        PdfFileFacts seen;
+        auto result =
+            PdfDocument::open(test::memoryProvider(c.bytes), {}, [&](const PdfFileFacts& facts) {
+                ++calls;
+                seen = facts;
+            });
+        ASSERT_TRUE(result.document);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(seen.declaredPageCount, c.pages);
+        EXPECT_EQ(seen.declaredObjectCount, result.document->declaredObjectCount());
+        EXPECT_GE(seen.declaredObjectCount, c.pages);
+        EXPECT_EQ(seen.crossReferenceStream, c.crossReferenceStream);
+        EXPECT_EQ(seen.damaged, c.damaged);
+    }
+    // Not called for bytes that are no PDF.
+    int calls = 0;
+    EXPECT_FALSE(PdfDocument::open(test::memoryProvider("hello"), {}, [&](const PdfFileFacts&) {
+                     ++calls;
+                 }).document);
+    EXPECT_EQ(calls, 0);
+}
+
 TEST(PdfDocumentTest, BytesThatAreNoPdf) {
     for (const std::string& bytes :
          {std::string(), std::string("hello, this is text\n"), std::string("%PDF-1.4\n%%EOF\n")}) {

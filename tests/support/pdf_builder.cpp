@@ -52,6 +52,18 @@ std::string buildBlankPdf(int count) {
     return buildPdf(std::vector<TestPage>(static_cast<std::size_t>(count)));
 }
 
+std::string withObjectStreams(const std::string& bytes) {
+    QPDF pdf;
+    pdf.processMemoryFile("object streams", bytes.data(), bytes.size());
+    QPDFWriter writer(pdf);
+    writer.setOutputMemory();
+    writer.setStaticID(true);
+    writer.setObjectStreamMode(qpdf_o_generate);
+    writer.write();
+    const std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+    return {reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize()};
+}
+
 std::shared_ptr<DataProvider> memoryProvider(const std::string& bytes) {
     return std::make_shared<MemoryDataProvider>(bytes);
 }

@@ -28,6 +28,9 @@ std::string buildPdf(const std::vector<TestPage>& pages,
 // `count` blank pages of the default size.
 std::string buildBlankPdf(int count);
 
+// `bytes` written again with its objects in object streams and a cross-reference stream.
+std::string withObjectStreams(const std::string& bytes);
+
 std::shared_ptr<DataProvider> memoryProvider(const std::string& bytes);
 
 // A filled rectangle in device RGB, as content-stream text.
