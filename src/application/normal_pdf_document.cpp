@@ -1,5 +1,6 @@
 #include "application/normal_pdf_document.h"
 
+#include <system_error>
 #include <utility>
 
 #include "application/error_factory.h"
@@ -15,13 +16,14 @@ std::optional<DocumentError> NormalPDFDocument::readFromPath(const std::string& 
     filePath_ = path;
     fileHandle_.reset();
     probedDocument_.reset();
+    probedPages_ = {};
     destinations_ = {};
 
     auto handle = qm::FileDataProvider::open(path);
     if (!handle) {
         return ErrorFactory::errorOfInvalidFormat();
     }
-    qm::PdfDocument::OpenResult probe = qm::PdfDocument::open(handle);
+    qm::PdfDocument::OpenResult probe = qm::PdfDocument::openWithoutPages(handle);
     switch (probe.error) {
         case qm::PdfDocument::OpenError::None:
             break;
@@ -32,6 +34,11 @@ std::optional<DocumentError> NormalPDFDocument::readFromPath(const std::string& 
     }
     fileHandle_ = std::move(handle);
     probedDocument_ = std::move(probe.document);
+    try {
+        probedPages_ = std::async(std::launch::async, &qm::PdfDocument::readPages, fileHandle_);
+    } catch (const std::system_error&) {
+        // No thread to spare: the probe walks the page tree itself when the window takes it.
+    }
     destinations_ = pdf::read_destinations(fileHandle_);
     return std::nullopt;
 }
@@ -49,6 +56,10 @@ void NormalPDFDocument::makeWindowControllers(
     // The window's own menus go beside the application's.
     pdfWindowController_->installWindowMenus();
     pdfWindowController_->setOriginalFile(*file_);
+    if (probedDocument_) {
+        probedDocument_->adoptPages(probedPages_.valid() ? probedPages_.get()
+                                                         : qm::PdfDocument::Pages{});
+    }
     pdfWindowController_->setPDFDataProvider(pdfDataProvider(), std::move(probedDocument_),
                                              std::move(destinations_));
 }

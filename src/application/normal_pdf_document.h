@@ -47,9 +47,10 @@ class NormalPDFDocument final : public BasePDFDocument {
     // The descriptor opened by the probe; released (and closed once no reader holds it) with the
     // document.
     std::shared_ptr<qm::FileDataProvider> fileHandle_;
-    // What the probe read, handed to the window so that it does not read it again, and the
-    // destinations, read meanwhile on another thread.
+    // What the probe read, handed to the window so that it does not read it again; its pages
+    // and the destinations, read meanwhile on other threads while the window is made.
     std::unique_ptr<qm::PdfDocument> probedDocument_;
+    std::future<qm::PdfDocument::Pages> probedPages_;
     std::future<std::unique_ptr<pdf::destination_builder>> destinations_;
     // Declared last so that the window goes before the provider.
     std::unique_ptr<PDFWindowController> pdfWindowController_;

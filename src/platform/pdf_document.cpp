@@ -100,12 +100,17 @@ PdfFileFacts readFileFacts(QPDF& qpdf) {
 
 PdfDocument::PdfDocument(Key /*key*/, std::shared_ptr<const DataProvider> provider,
                          std::unique_ptr<QPDF> qpdf,
-                         std::shared_ptr<const std::vector<PageObjectId>> pages)
+                         std::shared_ptr<const std::vector<PageObjectId>> pages, bool walkPages)
     : provider_(std::move(provider)), qpdf_(std::move(qpdf)), pageIds_(std::move(pages)) {
-    if (pageIds_) {
+    if (pageIds_ || !walkPages) {
         damaged_ = qpdf_->anyWarnings();
         return;
     }
+    walkPageTree();
+}
+
+void PdfDocument::walkPageTree() {
+    pageIds_.reset();
     try {
         pages_ = qpdf_->getAllPages();
     } catch (const std::exception&) {
@@ -122,6 +127,32 @@ PdfDocument::PdfDocument(Key /*key*/, std::shared_ptr<const DataProvider> provid
     }
     pageTable_ = std::make_shared<const PageTable>(std::move(geometry));
     damaged_ = qpdf_->anyWarnings();
+}
+
+void PdfDocument::adoptPages(const Pages& pages) {
+    const bool usable = pages.ids && pages.table && pages.table->count() == pages.ids->size() &&
+                        std::none_of(pages.ids->begin(), pages.ids->end(),
+                                     [](const PageObjectId& id) { return id.object <= 0; });
+    if (!usable) {
+        walkPageTree();
+        return;
+    }
+    pages_.clear();
+    pageIds_ = pages.ids;
+    pageTable_ = pages.table;
+}
+
+PdfDocument::Pages PdfDocument::readPages(std::shared_ptr<const DataProvider> provider) {
+    try {
+        const OpenResult opened = open(std::move(provider));
+        if (!opened.document) {
+            return {};
+        }
+        return {std::make_shared<const std::vector<PageObjectId>>(opened.document->pageObjectIds()),
+                opened.document->pageTable()};
+    } catch (...) {
+        return {};
+    }
 }
 
 std::size_t PdfDocument::declaredObjectCount() const {
@@ -161,10 +192,15 @@ PdfDocument::OpenResult PdfDocument::openWithPages(
     return openDocument(std::move(provider), {}, std::move(pages), {});
 }
 
+PdfDocument::OpenResult PdfDocument::openWithoutPages(std::shared_ptr<const DataProvider> provider,
+                                                      const std::string& password) {
+    return openDocument(std::move(provider), password, nullptr, {}, false);
+}
+
 PdfDocument::OpenResult PdfDocument::openDocument(
     std::shared_ptr<const DataProvider> provider, const std::string& password,
     std::shared_ptr<const std::vector<PageObjectId>> pages,
-    const std::function<void(const PdfFileFacts&)>& onFileRead) {
+    const std::function<void(const PdfFileFacts&)>& onFileRead, bool walkPages) {
     OpenResult result;
     if (!provider) {
         return result;
@@ -178,7 +214,7 @@ PdfDocument::OpenResult PdfDocument::openDocument(
             onFileRead(readFileFacts(*qpdf));
         }
         result.document = std::make_unique<PdfDocument>(Key(), std::move(provider), std::move(qpdf),
-                                                        std::move(pages));
+                                                        std::move(pages), walkPages);
         result.error = OpenError::None;
     } catch (const QPDFExc& e) {
         result.error = isPasswordError(e) ? OpenError::PasswordLocked : OpenError::NotPdf;

@@ -47,6 +47,13 @@ class PdfDocument {
         OpenError error = OpenError::NotPdf;
     };
 
+    // A document's pages as plain data, which may go to another thread; empty when the
+    // document could not be read.
+    struct Pages {
+        std::shared_ptr<const std::vector<PageObjectId>> ids;
+        std::shared_ptr<const PageTable> table;
+    };
+
     // Reads the document's structure from `provider`. An empty password is tried when the
     // document is encrypted. `onFileRead`, when given, is called on this thread between reading
     // the cross-reference table and walking the page tree, which reads most of a file's objects.
@@ -58,6 +65,12 @@ class PdfDocument {
     // null and a page without an object of its own in the file is the null object.
     static OpenResult openWithPages(std::shared_ptr<const DataProvider> provider,
                                     std::shared_ptr<const std::vector<PageObjectId>> pages);
+    // Reads the document's structure without walking its page tree, which for a long document
+    // takes most of the opening: the document has no pages until adoptPages().
+    static OpenResult openWithoutPages(std::shared_ptr<const DataProvider> provider,
+                                       const std::string& password = {});
+    // Opens the document on the calling thread and returns its pages; never throws.
+    static Pages readPages(std::shared_ptr<const DataProvider> provider);
 
     // Made only by open().
     class Key {
@@ -65,7 +78,7 @@ class PdfDocument {
         Key() = default;
     };
     PdfDocument(Key, std::shared_ptr<const DataProvider> provider, std::unique_ptr<QPDF> qpdf,
-                std::shared_ptr<const std::vector<PageObjectId>> pages);
+                std::shared_ptr<const std::vector<PageObjectId>> pages, bool walkPages = true);
     PdfDocument(const PdfDocument&) = delete;
     PdfDocument& operator=(const PdfDocument&) = delete;
 
@@ -86,6 +99,10 @@ class PdfDocument {
     std::size_t declaredObjectCount() const;
     // The pages' objects, for openWithPages() on another thread.
     std::vector<PageObjectId> pageObjectIds() const;
+    // Gives a document from openWithoutPages() the pages that readPages() found for the same
+    // bytes. Walks the page tree itself instead when they are empty or name a page without an
+    // object of its own in the file (a page listed twice, say), which only a walk gives.
+    void adoptPages(const Pages& pages);
 
     QPDF& qpdf() { return *qpdf_; }
 
@@ -93,7 +110,9 @@ class PdfDocument {
     static OpenResult openDocument(std::shared_ptr<const DataProvider> provider,
                                    const std::string& password,
                                    std::shared_ptr<const std::vector<PageObjectId>> pages,
-                                   const std::function<void(const PdfFileFacts&)>& onFileRead);
+                                   const std::function<void(const PdfFileFacts&)>& onFileRead,
+                                   bool walkPages = true);
+    void walkPageTree();
 
     std::shared_ptr<const DataProvider> provider_;
     std::unique_ptr<QPDF> qpdf_;

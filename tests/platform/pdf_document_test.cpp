@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "support/pdf_builder.h"
 #include "support/raw_pdf_writer.h"
 
@@ -198,6 +200,61 @@ TEST(PdfDocumentTest, ReportsWhatTheFileSaysOfItselfBeforeWalkingThePages) {
                      ++calls;
                  }).document);
     EXPECT_EQ(calls, 0);
+}
+
+TEST(PdfDocumentTest, ADocumentOpenedWithoutPagesTakesThePagesReadElsewhere) {
+    std::vector<TestPage> sized(3);
+    sized[1].mediaBox = {0, 0, 600, 800};
+    sized[2].rotate = 90;
+    const std::string plain = test::buildPdf(sized);
+    // The same page object twice in the tree: qpdf gives the second a copy of its own, which
+    // has no object in the file.
+    const std::string twice =
+        test::writeRawPdf({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                           {2, "<< /Type /Pages /Kids [3 0 R 4 0 R 3 0 R] /Count 3 >>"},
+                           {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 100] >>"},
+                           {4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 100] >>"}},
+                          "/Root 1 0 R");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool readElsewhere;
+        std::vector<double> widths;
+        std::vector<int> rotations;
+    };
+    const std::vector<Case> cases = {
+        {"pages read on another thread", plain, true, {200, 600, 200}, {0, 0, 90}},
+        {"nothing read elsewhere", plain, false, {200, 600, 200}, {0, 0, 90}},
+        {"a page listed twice", twice, true, {300, 400, 300}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto provider = test::memoryProvider(c.bytes);
+        PdfDocument::Pages pages;
+        if (c.readElsewhere) {
+            std::thread([&] { pages = PdfDocument::readPages(provider); }).join();
+            ASSERT_TRUE(pages.ids && pages.table);
+            EXPECT_EQ(pages.ids->size(), c.widths.size());
+        }
+        auto result = PdfDocument::openWithoutPages(provider);
+        ASSERT_TRUE(result.document);
+        PdfDocument& doc = *result.document;
+        EXPECT_EQ(doc.pageCount(), 0u);
+        doc.adoptPages(pages);
+        ASSERT_EQ(doc.pageCount(), c.widths.size());
+        ASSERT_TRUE(doc.pageTable());
+        for (std::size_t i = 0; i < c.widths.size(); ++i) {
+            QPDFObjectHandle page = doc.page(static_cast<long long>(i + 1));
+            ASSERT_TRUE(page.isDictionary());
+            EXPECT_EQ(page.getKey("/MediaBox").getArrayItem(2).getNumericValue(), c.widths[i]);
+            EXPECT_EQ(doc.pageTable()->at(i)->mediaBox.width(), c.widths[i]);
+            EXPECT_EQ(doc.pageTable()->at(i)->rotation, c.rotations[i]);
+        }
+    }
+    // Bytes that are no PDF give no pages, and no document to give them to.
+    const PdfDocument::Pages none = PdfDocument::readPages(test::memoryProvider("hello"));
+    EXPECT_FALSE(none.ids || none.table);
+    EXPECT_FALSE(PdfDocument::openWithoutPages(test::memoryProvider("hello")).document);
 }
 
 TEST(PdfDocumentTest, BytesThatAreNoPdf) {
