@@ -1,6 +1,7 @@
 // Opens a PDF in a real document window off screen (side bar with thumbnails shown, analysis
 // running) and prints the milliseconds from the open call to the first page's image in the page
-// view, to the images of every thumbnail in view, and to the end of the analysis.
+// view, to the images of every thumbnail in view, and to the end of the analysis. As in the
+// viewer, the document is opened once the start window is up.
 //   open_bench PDF [--timeout SECONDS]
 // The line before the last gives the first page's pixel size and the resolution that draws a
 // page of that size (for comparison with other renderers); the last line is
@@ -17,6 +18,7 @@
 #include <QTimer>
 
 #include "application/normal_pdf_document.h"
+#include "application/start_window.h"
 #include "application/thumbnails/thumbnails_view_controller.h"
 #include "display/page_layer.h"
 #include "display/qm_pdf_document_wrapper.h"
@@ -55,6 +57,12 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    // The viewer shows its start window before any document: what it loads once per process
+    // (fonts, say) is loaded before the open call.
+    qm::StartWindow startWindow([] {});
+    startWindow.show();
+    startWindow.repaint();
+    QCoreApplication::processEvents();
 
     const Clock::time_point start = Clock::now();
     NormalPDFDocument document;
