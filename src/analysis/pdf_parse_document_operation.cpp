@@ -254,10 +254,14 @@ void PDFParseDocumentOperation::parse() {
     // every thread needs: a few helpers do it alongside the run, each in its own document.
     auto opened = qm::PdfDocument::open(provider_, {}, [&](const qm::PdfFileFacts& facts) {
         if (facts.crossReferenceStream && facts.declaredObjectCount <= kOwnPageTreeObjects) {
-            startHelpers(std::min(kOwnPageTreeHelpers,
-                                  helperCount(facts.declaredPageCount, facts.declaredObjectCount,
-                                              facts.damaged)),
-                         nullptr);
+            try {
+                startHelpers(std::min(kOwnPageTreeHelpers,
+                                      helperCount(facts.declaredPageCount,
+                                                  facts.declaredObjectCount, facts.damaged)),
+                             nullptr);
+            } catch (...) {
+                // The document still opens; helpers not started here start after the walk.
+            }
         }
     });
     if (!opened.document) {
