@@ -6,8 +6,10 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <thread>
 #include <vector>
 
+#include "platform/page_tree_walk.h"
 #include "platform/provider_input_source.h"
 
 namespace qm {
@@ -15,6 +17,9 @@ namespace qm {
 namespace {
 
 constexpr int kMaxParentDepth = 64;
+// A long page tree is walked by up to this many threads, one for so many pages.
+constexpr std::size_t kMaxPageWalkThreads = 4;
+constexpr std::size_t kPagesPerPageWalkThread = 64;
 // The deepest page tree walked when qpdf refuses the tree.
 constexpr std::size_t kMaxPageTreeDepth = 256;
 const RectD kLetter{0, 0, 612, 792};
@@ -144,12 +149,22 @@ void PdfDocument::adoptPages(const Pages& pages) {
 
 PdfDocument::Pages PdfDocument::readPages(std::shared_ptr<const DataProvider> provider) {
     try {
-        const OpenResult opened = open(std::move(provider));
+        OpenResult opened = openWithoutPages(provider);
         if (!opened.document) {
             return {};
         }
-        return {std::make_shared<const std::vector<PageObjectId>>(opened.document->pageObjectIds()),
-                opened.document->pageTable()};
+        PdfDocument& document = *opened.document;
+        const unsigned threads = std::min<std::size_t>(
+            {kMaxPageWalkThreads, std::max(1u, std::thread::hardware_concurrency()),
+             readFileFacts(*document.qpdf_).declaredPageCount / kPagesPerPageWalkThread});
+        if (threads > 1 && !document.isDamaged()) {
+            if (auto pages = walkPagesInParallel(*document.qpdf_, provider, threads)) {
+                return *std::move(pages);
+            }
+        }
+        document.walkPageTree();
+        return {std::make_shared<const std::vector<PageObjectId>>(document.pageObjectIds()),
+                document.pageTable()};
     } catch (...) {
         return {};
     }
