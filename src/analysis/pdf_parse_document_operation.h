@@ -37,7 +37,7 @@ class PDFParseDocumentOperation : public qm::Operation {
     // What one helper's document costs per object of the file, about, and how much the helpers'
     // documents may hold together.
     static constexpr std::size_t kHelperBytesPerObject = 320;
-    static constexpr std::size_t kHelperMemoryBudget = std::size_t{512} << 20;
+    static constexpr std::size_t kHelperMemoryBudget = std::size_t{256} << 20;
     // Files with object streams and at most this many objects are small enough for a helper to
     // walk the page tree, and read the objects it leads to, on its own; at most this many
     // helpers do.
