@@ -91,7 +91,6 @@ namespace {
 PDFParsePageRef parsePage(const qm::PdfDocument& document,
                           const std::shared_ptr<PDFResourceConverter>& converter, std::uint64_t n,
                           PDFParseTarget target, const std::atomic<bool>* stop) {
-    qm::useLargePagesForThreadHeap();
     PDFParser parser(converter);
     parser.parsePageForPageRef(document.page(static_cast<long long>(n)), n, target, stop);
     return parser.parseResult();
@@ -205,7 +204,6 @@ void PDFParseDocumentOperation::parse() {
     if (!provider_) {
         return;
     }
-    qm::useLargePagesForThreadHeap();
     // The system font is looked up once per process; the first run starts the lookup at once,
     // so that it overlaps the opening of the document.
     std::jthread systemFontLookup;

@@ -79,18 +79,23 @@ std::size_t declaredObjects(QPDF& qpdf) {
     return 0;
 }
 
-PdfFileFacts readFileFacts(QPDF& qpdf) {
-    PdfFileFacts facts;
-    facts.declaredObjectCount = declaredObjects(qpdf);
+// The page tree root's /Count, at most `objects`: every page is an object of its own.
+std::size_t declaredPages(QPDF& qpdf, std::size_t objects) {
     try {
         QPDFObjectHandle count = qpdf.getRoot().getKey("/Pages").getKey("/Count");
         if (count.isInteger() && count.getIntValue() > 0) {
-            // Every page is an object of its own.
-            facts.declaredPageCount = static_cast<std::size_t>(std::min<long long>(
-                count.getIntValue(), static_cast<long long>(facts.declaredObjectCount)));
+            return static_cast<std::size_t>(
+                std::min<long long>(count.getIntValue(), static_cast<long long>(objects)));
         }
     } catch (const std::exception&) {
     }
+    return 0;
+}
+
+PdfFileFacts readFileFacts(QPDF& qpdf) {
+    PdfFileFacts facts;
+    facts.declaredObjectCount = declaredObjects(qpdf);
+    facts.declaredPageCount = declaredPages(qpdf, facts.declaredObjectCount);
     try {
         QPDFObjectHandle trailer = qpdf.getTrailer();
         facts.crossReferenceStream =
@@ -156,7 +161,8 @@ PdfDocument::Pages PdfDocument::readPages(std::shared_ptr<const DataProvider> pr
         PdfDocument& document = *opened.document;
         const unsigned threads = std::min<std::size_t>(
             {kMaxPageWalkThreads, std::max(1u, std::thread::hardware_concurrency()),
-             readFileFacts(*document.qpdf_).declaredPageCount / kPagesPerPageWalkThread});
+             declaredPages(*document.qpdf_, declaredObjects(*document.qpdf_)) /
+                 kPagesPerPageWalkThread});
         if (threads > 1 && !document.isDamaged()) {
             if (auto pages = walkPagesInParallel(*document.qpdf_, provider, threads)) {
                 return *std::move(pages);
