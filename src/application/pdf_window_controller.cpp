@@ -98,7 +98,6 @@ void PDFWindowController::loadWindow() {
         environment_.alerts);
     viewCommands_ = std::make_unique<qm::ViewCommands>(
         window_->imageFieldView(), window_->interaction(), window_->scrollView(),
-        window_->toolbar().dragModeButton(),
         qm::ViewCommands::Hooks{[this](double m) { _targetMagnification = m; },
                                 [this] { setWindowNeedsUpdate(); }});
     pageJumpCommands_ = std::make_unique<qm::PageJumpCommands>(
@@ -186,6 +185,8 @@ void PDFWindowController::loadWindow() {
     validation_->bindSegmentImage(toolbar.inspectorButton(), 0, A::showHideInspector,
                                   QStringLiteral("TB_inspector"),
                                   QStringLiteral("TB_inspector_On"));
+    validation_->bindSegmentImage(toolbar.dragModeButton(), 0, A::toggleMouseMoveMode,
+                                  QStringLiteral("TB_move"), QStringLiteral("TB_move_On"));
     validation_->update();
 }
 
@@ -395,12 +396,6 @@ void PDFWindowController::handleZoomSegmentWithActualSize(int segment) {
     }
 }
 
-void PDFWindowController::handlePageJumpToolBarItem(const QString& text) {
-    if (pageJumpCommands_) {
-        pageJumpCommands_->handlePageJumpToolBarItem(text);
-    }
-}
-
 PDFElementSelection& PDFWindowController::elementSelection() {
     if (!m_selection) {
         m_selection = std::make_unique<PDFElementSelection>();
@@ -441,7 +436,6 @@ PDFInspectorWindowController& PDFWindowController::loadInspector() {
     inspector.setPdfVersion(document ? qm::versionDescription(document->version()) : QString());
     return inspector;
 }
-
 
 void PDFWindowController::setShowingPage(std::uint64_t page) {
     _showingPage = page;

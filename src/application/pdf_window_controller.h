@@ -157,8 +157,6 @@ class PDFWindowController final : public ImageFieldViewDelegate,
     void handleZoomSegment(int segment);
     // Segment 0 zoom out, 1 actual size, 2 zoom in; others nothing.
     void handleZoomSegmentWithActualSize(int segment);
-    // The toolbar's page-number field was entered with `text`.
-    void handlePageJumpToolBarItem(const QString& text);
     // Zoom, layout, direction, rotation and drag mode; null before the window is loaded.
     qm::ViewCommands* viewCommands() const { return viewCommands_.get(); }
     // The toolbar page field and the page-jump sheet; null before the window is loaded.

@@ -55,7 +55,9 @@ PDFInspectorWindowController& PDFInspectorWindowController::instance() {
 }
 
 bool PDFInspectorWindowController::visible() {
-    return instance().window().isVisible();
+    // A panel never made was never shown.
+    PDFInspectorWindowController& inspector = instance();
+    return inspector.isWindowLoaded() && inspector.window().isVisible();
 }
 
 PDFInspectorWindowController::PDFInspectorWindowController(qm::NotificationCenter* center)

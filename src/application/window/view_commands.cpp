@@ -7,13 +7,8 @@
 namespace qm {
 
 ViewCommands::ViewCommands(ImageFieldView* view, ImageFieldInteraction* interaction,
-                           MagnifyingScrollView* scrollView, SegmentedControl* dragModeButton,
-                           Hooks hooks)
-    : view_(view),
-      interaction_(interaction),
-      scrollView_(scrollView),
-      dragModeButton_(dragModeButton),
-      hooks_(std::move(hooks)) {}
+                           MagnifyingScrollView* scrollView, Hooks hooks)
+    : view_(view), interaction_(interaction), scrollView_(scrollView), hooks_(std::move(hooks)) {}
 
 void ViewCommands::setTarget(double magnification) const {
     if (hooks_.setTargetMagnification) {
@@ -84,13 +79,8 @@ void ViewCommands::toggleMouseMoveMode() {
     if (!interaction_) {
         return;
     }
-    const bool wasDragging = interaction_->dragMode();
     // Also gives the document area its cursor for the mode.
-    interaction_->setDragMode(!wasDragging);
-    if (dragModeButton_) {
-        dragModeButton_->setImage(
-            wasDragging ? QStringLiteral("TB_move") : QStringLiteral("TB_move_On"), 0);
-    }
+    interaction_->setDragMode(!interaction_->dragMode());
 }
 
 void ViewCommands::setLayout(int mode, bool twoPage) {

@@ -7,7 +7,6 @@
 
 #include <functional>
 
-#include "application/toolbar/segmented_control.h"
 #include "application/window/window_action.h"
 #include "display/image_field_interaction.h"
 #include "display/image_field_view.h"
@@ -25,7 +24,7 @@ class ViewCommands {
     };
 
     ViewCommands(ImageFieldView* view, ImageFieldInteraction* interaction,
-                 MagnifyingScrollView* scrollView, SegmentedControl* dragModeButton, Hooks hooks);
+                 MagnifyingScrollView* scrollView, Hooks hooks);
 
     // One zoom step up or down from the scroll view's present magnification.
     void zoomIn();
@@ -56,7 +55,6 @@ class ViewCommands {
     QPointer<ImageFieldView> view_;
     QPointer<ImageFieldInteraction> interaction_;
     QPointer<MagnifyingScrollView> scrollView_;
-    QPointer<SegmentedControl> dragModeButton_;
     Hooks hooks_;
 };
 
