@@ -205,19 +205,13 @@ struct PDFFontInfo::Decoding {
     std::shared_ptr<const PDFCodeCMap> codeCMap;
     // CID → text: the bundled table of the font's character collection or its program's map.
     std::shared_ptr<const PDFCidTextTable> cidTexts;
-    // Whether the CID texts are Adobe-Japan1's bundled table, read at their first use (only to
-    // measure a code with the system font: the text comes from the character set).
+    // Whether the CID texts are Adobe-Japan1's bundled table (only to measure a code with the
+    // system font: the text comes from the character set).
     bool readsJapan1Texts = false;
-    mutable std::once_flag japan1TextsRead;
-    mutable std::shared_ptr<const PDFCidTextTable> japan1Texts;
+    std::shared_ptr<const PDFCidTextTable> japan1Texts;
 
     const std::shared_ptr<const PDFCidTextTable>& cidTextTable() const {
-        if (!readsJapan1Texts) {
-            return cidTexts;
-        }
-        std::call_once(japan1TextsRead,
-                       [this] { japan1Texts = bundledTextTable("Adobe", "Japan1"); });
-        return japan1Texts;
+        return readsJapan1Texts ? japan1Texts : cidTexts;
     }
     // The CIDs of a predefined encoding's codes, by which its widths are listed; the text still
     // comes from the encoding's character set.
@@ -526,6 +520,7 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource, PDFFontTa
             const std::string* ordering = stringAt(info, "Ordering");
             // The bundled CMaps are Adobe-Japan1's; another collection's CIDs differ.
             decoding->readsJapan1Texts = true;
+            decoding->japan1Texts = bundledTextTable("Adobe", "Japan1");
             if (registry != nullptr && ordering != nullptr &&
                 (*registry != "Adobe" || *ordering != "Japan1")) {
                 decoding->widthCMap = nullptr;
