@@ -1,12 +1,11 @@
 #include "analysis/sfnt_advances.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
+
+#include "platform/data_provider.h"
 
 namespace qm {
 
@@ -15,45 +14,27 @@ namespace {
 // Tables past this size are not read.
 constexpr std::uint32_t kMaxTableBytes = 16u << 20;
 
+// The font file, read table by table.
 class File {
   public:
-    explicit File(const std::string& path)
-        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
-        struct stat info {};
-        if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-            size_ = static_cast<std::uint64_t>(info.st_size);
-        }
-    }
-    ~File() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
+    explicit File(const std::string& path) : provider_(FileDataProvider::open(path)) {}
 
     // `length` bytes at `offset`; none when they are not all in the file.
     std::optional<std::vector<std::uint8_t>> read(std::uint64_t offset,
                                                   std::uint64_t length) const {
-        if (size_ == 0 || offset > size_ || length > size_ - offset || length > kMaxTableBytes) {
+        const std::uint64_t size = provider_ ? provider_->size() : 0;
+        if (size == 0 || offset > size || length > size - offset || length > kMaxTableBytes) {
             return std::nullopt;
         }
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done,
-                                      static_cast<off_t>(offset + done));
-            if (n <= 0) {
-                return std::nullopt;
-            }
-            done += static_cast<std::size_t>(n);
+        if (provider_->readAt(offset, bytes.data(), bytes.size()) != bytes.size()) {
+            return std::nullopt;
         }
         return bytes;
     }
 
   private:
-    int fd_;
-    std::uint64_t size_ = 0;
+    std::shared_ptr<FileDataProvider> provider_;
 };
 
 std::uint32_t u16(const std::vector<std::uint8_t>& b, std::size_t at) {

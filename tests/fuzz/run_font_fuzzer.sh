@@ -22,6 +22,7 @@ sources=(
   src/analysis/pdf_code_cmap.cpp src/analysis/pdf_font_program.cpp
   src/analysis/pdf_program_characters.cpp src/analysis/pdf_cid_text_table.cpp
   src/analysis/bundled_text_tables.cpp src/analysis/sfnt_advances.cpp
+  src/platform/data_provider.cpp
 )
 
 # The bundled UCS-2 CMaps compiled into tables, as the build makes them.
