@@ -170,7 +170,63 @@ void PDFCodeCMap::finish() {
         const CidRange& b = sortedRanges_[i];
         if (a.length == b.length && b.low <= a.high) {
             sortedRanges_.clear();
-            return;
+            break;
+        }
+    }
+    buildTable();
+}
+
+void PDFCodeCMap::buildTable() {
+    // Below this the search is as quick as the table.
+    constexpr std::size_t kMinEntries = 8;
+    // Cells written at most, which bounds the work for entries that cover codes many times.
+    constexpr std::size_t kMaxCellWrites = std::size_t{1} << 20;
+    if (cidRanges_.size() + cids_.size() < kMinEntries) {
+        return;
+    }
+    std::size_t writes = cids_.size();
+    for (const CidRange& range : cidRanges_) {
+        if (range.length <= 2 && range.low <= range.high) {
+            writes += range.high - range.low + 1;
+        }
+    }
+    if (writes > kMaxCellWrites) {
+        return;
+    }
+    oneByteCids_.assign(256, kUntabled);
+    pageOfLead_.fill(-1);
+    const auto cell = [this](std::size_t length, std::uint32_t value) -> std::uint16_t& {
+        if (length == 1) {
+            return oneByteCids_[value & 0xFF];
+        }
+        std::int16_t& page = pageOfLead_[(value >> 8) & 0xFF];
+        if (page < 0) {
+            page = static_cast<std::int16_t>(pages_.size());
+            pages_.emplace_back().fill(kUntabled);
+        }
+        return pages_[static_cast<std::size_t>(page)][value & 0xFF];
+    };
+    const auto cellValue = [](std::uint64_t cid) {
+        return cid < kUntabled ? static_cast<std::uint16_t>(cid) : kUntabled;
+    };
+    // Later ranges override earlier ones, and codes listed one by one override ranges.
+    for (const CidRange& range : cidRanges_) {
+        if (range.length > 2 || range.low > range.high || range.high > 0xFFFF ||
+            (range.length == 1 && range.high > 0xFF)) {
+            continue;
+        }
+        for (std::uint32_t value = range.low;; ++value) {
+            cell(range.length, value) = cellValue(std::uint64_t{range.cid} + (value - range.low));
+            if (value == range.high) {
+                break;
+            }
+        }
+    }
+    for (const auto& [codeKey, cid] : cids_) {
+        const auto length = static_cast<std::size_t>(codeKey >> 32);
+        const auto value = static_cast<std::uint32_t>(codeKey & 0xFFFFFFFF);
+        if ((length == 1 && value <= 0xFF) || (length == 2 && value <= 0xFFFF)) {
+            cell(length, value) = cellValue(cid);
         }
     }
 }
@@ -339,6 +395,24 @@ std::optional<std::uint32_t> PDFCodeCMap::cid(const Code& code) const {
     if (!code.valid) {
         return std::nullopt;
     }
+    if (!oneByteCids_.empty()) {
+        std::uint16_t tabled = kUntabled;
+        if (code.length == 1 && code.value <= 0xFF) {
+            tabled = oneByteCids_[code.value];
+        } else if (code.length == 2 && code.value <= 0xFFFF) {
+            const std::int16_t page = pageOfLead_[code.value >> 8];
+            if (page >= 0) {
+                tabled = pages_[static_cast<std::size_t>(page)][code.value & 0xFF];
+            }
+        }
+        if (tabled != kUntabled) {
+            return tabled;
+        }
+    }
+    return searchCid(code);
+}
+
+std::optional<std::uint32_t> PDFCodeCMap::searchCid(const Code& code) const {
     // The bundled CMaps list ranges only: no code is hashed for them.
     if (!cids_.empty()) {
         if (const auto it = cids_.find(key(code.length, code.value)); it != cids_.end()) {

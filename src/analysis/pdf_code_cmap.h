@@ -3,6 +3,7 @@
 // the writing mode, with a CMap it names by usecmap as its base.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,9 +66,16 @@ class PDFCodeCMap {
         std::uint32_t cid = 0;
     };
 
+    // A table cell whose code the entries decide (none mapped, or a CID beyond the cells).
+    static constexpr std::uint16_t kUntabled = 0xFFFF;
+    using TablePage = std::array<std::uint16_t, 256>;
+
     void read(std::string_view text, const Loader& loader, int depth);
-    // Orders the cid ranges for binary search when none overlap.
+    // Orders the cid ranges for binary search when none overlap, and tables short codes.
     void finish();
+    // Fills the table of one- and two-byte codes when the entries are many and cover few codes.
+    void buildTable();
+    std::optional<std::uint32_t> searchCid(const Code& code) const;
     static std::uint64_t key(std::size_t length, std::uint32_t value) {
         return (std::uint64_t{length} << 32) | value;
     }
@@ -79,6 +87,11 @@ class PDFCodeCMap {
     // The cid ranges sorted by length and low code, none overlapping; empty when they overlap.
     std::vector<CidRange> sortedRanges_;
     std::unordered_map<std::uint64_t, std::u16string> texts_;
+    // The CIDs of one-byte codes, then of two-byte codes by first byte (-1: no page); empty
+    // when not tabled.
+    std::vector<std::uint16_t> oneByteCids_;
+    std::array<std::int16_t, 256> pageOfLead_{};
+    std::vector<TablePage> pages_;
     bool vertical_ = false;
 };
 
