@@ -24,8 +24,6 @@ constexpr int kHeapGrowth = 16 << 20;
 constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
 // glibc keeps each thread arena's heap in a reservation of this size, aligned to it.
 constexpr std::uintptr_t kArenaHeapSize = std::uintptr_t{64} << 20;
-// Gathers the pages of a range into large pages now (Linux 6.1); older kernels refuse it.
-constexpr int kCollapse = 25;
 // Small enough to come from the heap rather than a mapping of its own.
 constexpr std::size_t kStepBlock = 64 << 10;
 
@@ -123,11 +121,9 @@ void useLargePagesForThreadHeap() {
     // A thread arena: its whole reservation, whose parts are made usable as the heap grows.
     const std::uintptr_t arena = address & ~(kArenaHeapSize - 1);
     if (arena != advisedArena) {
+        // Not gathered at once into large pages: zeroing 2 MiB as each thread starts costs more
+        // than the small pages' faults save.
         advise(arena, arena + kArenaHeapSize);
-        // The arena's first pages were touched when it was made, which keeps the rest of their
-        // 2 MiB in small pages; the kernel gathers them into a large page at once.
-        const std::uintptr_t first = alignDown(address);
-        ::madvise(reinterpret_cast<void*>(first), kLargePage, kCollapse);
         advisedArena = arena;
     }
 #endif
