@@ -1,14 +1,11 @@
 #include "analysis/pdf_character_sets.h"
 
-#include <unicode/ucnv.h>
-#include <unicode/ucnv_cb.h>
-#include <unicode/ucnv_err.h>
-
-#include <algorithm>
 #include <array>
-#include <memory>
 #include <span>
 #include <vector>
+
+#include "analysis/icu_conversion.h"
+#include "analysis/japanese_code_tables.h"
 
 namespace qm {
 
@@ -41,106 +38,6 @@ constexpr std::pair<std::uint8_t, char16_t> kPDFDocSpecial[] = {
     {0x9C, 0x0153}, {0x9D, 0x0161}, {0x9E, 0x017E}, {0xA0, 0x20AC},
 };
 
-struct ConverterCloser {
-    void operator()(UConverter* c) const { ucnv_close(c); }
-};
-using Converter = std::unique_ptr<UConverter, ConverterCloser>;
-
-// A converter of our own that stops at the first byte sequence it cannot map.
-Converter openConverter(const char* name) {
-    UErrorCode status = U_ZERO_ERROR;
-    Converter converter(ucnv_open(name, &status));
-    if (U_FAILURE(status)) {
-        return nullptr;
-    }
-    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                        &status);
-    return U_FAILURE(status) ? nullptr : std::move(converter);
-}
-
-// The single character that `bytes` decode to, or 0.
-char16_t convertOne(UConverter* converter, std::span<const std::uint8_t> bytes) {
-    if (converter == nullptr || bytes.size() > 4) {
-        return 0;
-    }
-    std::array<char, 4> source{};
-    std::copy(bytes.begin(), bytes.end(), source.begin());
-    std::array<UChar, 8> target{};
-    UErrorCode status = U_ZERO_ERROR;
-    ucnv_reset(converter);
-    const int32_t length =
-        ucnv_toUChars(converter, target.data(), static_cast<int32_t>(target.size()), source.data(),
-                      static_cast<int32_t>(bytes.size()), &status);
-    if (U_FAILURE(status) || length < 1) {
-        return 0;
-    }
-    return static_cast<char16_t>(target[0]);
-}
-
-// Stands for a byte sequence that does not decode; the converters used here never give it.
-constexpr UChar kUndecodable = 0xFFFF;
-
-void markUndecodable(const void* /*context*/, UConverterToUnicodeArgs* args,
-                     const char* /*codeUnits*/, int32_t /*length*/, UConverterCallbackReason reason,
-                     UErrorCode* status) {
-    if (reason > UCNV_IRREGULAR) {
-        return;
-    }
-    *status = U_ZERO_ERROR;
-    ucnv_cbToUWriteUChars(args, &kUndecodable, 1, 0, status);
-}
-
-// convertOne of every `length`-byte sequence in `bytes`, with one conversion over all of them.
-// A sequence whose characters do not start and end on its own bounds there is converted alone.
-std::vector<char16_t> convertEach(UConverter* converter, std::span<const std::uint8_t> bytes,
-                                  std::size_t length) {
-    const std::size_t count = bytes.size() / length;
-    std::vector<char16_t> result(count, 0);
-    if (converter == nullptr || count == 0) {
-        return result;
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    ucnv_reset(converter);
-    ucnv_setToUCallBack(converter, markUndecodable, nullptr, nullptr, nullptr, &status);
-    // A byte gives at most one unit, a character at most two.
-    std::vector<UChar> units(bytes.size() * 2 + 2);
-    std::vector<int32_t> offsets(units.size(), -1);
-    UChar* target = units.data();
-    const auto* begin = reinterpret_cast<const char*>(bytes.data());
-    const char* const end = begin + bytes.size();
-    const char* source = begin;
-    ucnv_toUnicode(converter, &target, units.data() + units.size(), &source, end, offsets.data(), 1,
-                   &status);
-    UErrorCode restored = U_ZERO_ERROR;
-    ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &restored);
-    const auto produced = static_cast<std::size_t>(target - units.data());
-    // The first unit made from the bytes at each offset (-1: none starts there).
-    std::vector<std::ptrdiff_t> firstUnit(bytes.size() + 1, -1);
-    if (U_SUCCESS(status) && source == end) {
-        for (std::size_t i = produced; i-- > 0;) {
-            if (offsets[i] >= 0 && static_cast<std::size_t>(offsets[i]) < bytes.size()) {
-                firstUnit[static_cast<std::size_t>(offsets[i])] = static_cast<std::ptrdiff_t>(i);
-            }
-        }
-        firstUnit[bytes.size()] = static_cast<std::ptrdiff_t>(produced);
-    }
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t start = k * length;
-        const std::ptrdiff_t first = firstUnit[start];
-        const std::ptrdiff_t next = firstUnit[start + length];
-        if (first >= 0 && next > first) {
-            // Like a conversion of the sequence alone that stops at the first error.
-            const auto own = std::span(units).subspan(static_cast<std::size_t>(first),
-                                                      static_cast<std::size_t>(next - first));
-            const bool decodes = std::find(own.begin(), own.end(), kUndecodable) == own.end();
-            result[k] = decodes ? static_cast<char16_t>(own.front()) : 0;
-        } else {
-            result[k] = convertOne(converter, bytes.subspan(start, length));
-        }
-    }
-    return result;
-}
-
 bool isLatinControl(char16_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
@@ -153,12 +50,7 @@ std::vector<std::uint8_t> allBytes() {
     return bytes;
 }
 
-std::size_t pairIndex(std::uint8_t first, std::uint8_t second) {
-    return (static_cast<std::size_t>(first) << 8) | second;
-}
-
-// Each family of tables is built on first use only, so a document in Latin encodings never
-// pays for the Japanese ones.
+// Built on first use; the Japanese tables are compiled into the program.
 struct LatinTables {
     ByteTable winAnsi{};
     ByteTable macRoman{};
@@ -188,100 +80,58 @@ struct LatinTables {
     }
 };
 
-struct ShiftJisTables {
-    ByteTable single{};
-    std::vector<char16_t> pairs = std::vector<char16_t>(65536);
-
-    ShiftJisTables() {
-        const Converter sjis = openConverter("windows-31j");
-        const std::vector<char16_t> singles = convertEach(sjis.get(), allBytes(), 1);
-        std::copy(singles.begin(), singles.end(), single.begin());
-        std::vector<std::uint8_t> bytes;
-        for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-            if (lead >= 0xA0 && lead <= 0xDF) {
-                continue;
-            }
-            for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-                bytes.push_back(static_cast<std::uint8_t>(lead));
-                bytes.push_back(static_cast<std::uint8_t>(trail));
-            }
-        }
-        const std::vector<char16_t> decoded = convertEach(sjis.get(), bytes, 2);
-        for (std::size_t k = 0; k < decoded.size(); ++k) {
-            pairs[pairIndex(bytes[2 * k], bytes[2 * k + 1])] = decoded[k];
-        }
-    }
-};
-
-struct EucTables {
-    // JIS X 0208 by its EUC bytes; JIS X 0212 by the two bytes after 0x8F.
-    std::vector<char16_t> eucDouble = std::vector<char16_t>(65536);
-    std::vector<char16_t> eucTriple = std::vector<char16_t>(65536);
-
-    EucTables() {
-        const Converter euc = openConverter("EUC-JP");
-        std::vector<std::uint8_t> doubles;
-        std::vector<std::uint8_t> triples;
-        for (unsigned first = 0xA1; first <= 0xFE; ++first) {
-            for (unsigned second = 0xA1; second <= 0xFE; ++second) {
-                const auto f = static_cast<std::uint8_t>(first);
-                const auto s = static_cast<std::uint8_t>(second);
-                doubles.insert(doubles.end(), {f, s});
-                triples.insert(triples.end(), {0x8F, f, s});
-            }
-        }
-        for (unsigned second = 0xA1; second <= 0xDF; ++second) {
-            doubles.insert(doubles.end(), {0x8E, static_cast<std::uint8_t>(second)});
-        }
-        const std::vector<char16_t> doubleChars = convertEach(euc.get(), doubles, 2);
-        for (std::size_t k = 0; k < doubleChars.size(); ++k) {
-            eucDouble[pairIndex(doubles[2 * k], doubles[2 * k + 1])] = doubleChars[k];
-        }
-        const std::vector<char16_t> tripleChars = convertEach(euc.get(), triples, 3);
-        for (std::size_t k = 0; k < tripleChars.size(); ++k) {
-            eucTriple[pairIndex(triples[3 * k + 1], triples[3 * k + 2])] = tripleChars[k];
-        }
-    }
-};
-
 const LatinTables& latinTables() {
     static const LatinTables built;
     return built;
 }
 
-const ShiftJisTables& shiftJisTables() {
-    static const ShiftJisTables built;
-    return built;
-}
-
-const EucTables& eucTables() {
-    static const EucTables built;
-    return built;
-}
-
+// Shift_JIS (code page 932): one byte, or a lead byte and a trail byte.
 char16_t decodeShiftJis(std::span<const std::uint8_t> bytes) {
-    const auto& t = shiftJisTables();
     const std::uint8_t first = bytes[0];
-    const bool lead = (first >= 0x81 && first <= 0x9F) || (first >= 0xE0 && first <= 0xFC);
-    if (!lead) {
-        return t.single[first];
+    int lead = -1;
+    if (first >= 0x81 && first <= 0x9F) {
+        lead = first - 0x81;
+    } else if (first >= 0xE0 && first <= 0xFC) {
+        lead = first - 0xE0 + (0x9F - 0x81 + 1);
     }
-    return bytes.size() < 2 ? 0 : t.pairs[pairIndex(first, bytes[1])];
+    if (lead < 0) {
+        return kShiftJisSingles[first];
+    }
+    if (bytes.size() < 2 || bytes[1] < 0x40 || bytes[1] > 0xFC) {
+        return 0;
+    }
+    return kShiftJisPairs[lead][bytes[1] - 0x40];
+}
+
+bool isEucByte(std::uint8_t b) {
+    return b >= 0xA1 && b <= 0xFE;
+}
+
+// A two-byte EUC-JP code: JIS X 0208, or 0x8E and a half-width katakana.
+char16_t eucDouble(std::uint8_t first, std::uint8_t second) {
+    if (first == 0x8E) {
+        return second >= 0xA1 && second <= 0xDF ? kEucHalfWidthKatakana[second - 0xA1] : 0;
+    }
+    return isEucByte(first) && isEucByte(second) ? kEucDoubles[first - 0xA1][second - 0xA1] : 0;
+}
+
+// The JIS X 0212 code of the two bytes after 0x8F.
+char16_t eucTriple(std::uint8_t first, std::uint8_t second) {
+    return isEucByte(first) && isEucByte(second) ? kEucTriples[first - 0xA1][second - 0xA1] : 0;
 }
 
 char16_t decodeEuc(std::span<const std::uint8_t> bytes) {
-    const auto& t = eucTables();
     const std::uint8_t first = bytes[0];
     if (first < 0x80) {
         return first;
     }
     if (first == 0x8F) {
-        return bytes.size() < 3 ? 0 : t.eucTriple[pairIndex(bytes[1], bytes[2])];
+        return bytes.size() < 3 ? 0 : eucTriple(bytes[1], bytes[2]);
     }
     if (bytes.size() < 2) {
         return 0;
     }
-    return t.eucDouble[pairIndex(first, bytes[1])];
+    return eucDouble(first, bytes[1]);
 }
 
 // JIS X 0201 Roman differs from ASCII in two places.
@@ -346,10 +196,9 @@ char16_t decodeIso2022(std::span<const std::uint8_t> bytes) {
                 if (i + 1 >= bytes.size()) {
                     return 0;
                 }
-                const auto index = pairIndex(static_cast<std::uint8_t>(b | 0x80),
-                                             static_cast<std::uint8_t>(bytes[i + 1] | 0x80));
-                return mode == Mode::Jis0208 ? eucTables().eucDouble[index]
-                                             : eucTables().eucTriple[index];
+                const auto first = static_cast<std::uint8_t>(b | 0x80);
+                const auto second = static_cast<std::uint8_t>(bytes[i + 1] | 0x80);
+                return mode == Mode::Jis0208 ? eucDouble(first, second) : eucTriple(first, second);
             }
         }
     }
@@ -413,8 +262,6 @@ char16_t PDFCharacterSets::decodeFirst(PDFCharacterSet set, std::span<const std:
 
 void PDFCharacterSets::prepare() {
     latinTables();
-    shiftJisTables();
-    eucTables();
 }
 
 }  // namespace qm

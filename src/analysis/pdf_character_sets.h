@@ -1,5 +1,6 @@
 // Decoding of a font's bytes into characters, one character set at a time. The legacy sets come
-// from ICU converters, turned once into immutable tables that any thread may read.
+// from ICU converters, as immutable tables that any thread may read: the Latin ones made at first
+// use, the Japanese ones when the program is built.
 #pragma once
 
 #include <cstdint>

@@ -46,15 +46,22 @@ TEST(PDFCodeCMapTest, CidsFollowTheLastEntryForACodeWithFewOrManyEntries) {
         std::optional<std::uint32_t> cid;
     };
     const std::vector<Case> cases = {
-        {code(1, 0x20), 1},           {code(1, 0x21), 500},  // one by one beats the range
-        {code(1, 0x7E), 95},          {code(1, 0x10), std::nullopt},
-        {code(2, 0x8140), 633},       {code(2, 0x814F), 648},
-        {code(2, 0x8150), 9000},                             // the later range wins
-        {code(2, 0x8152), 7},         {code(2, 0x8155), 9005},
-        {code(2, 0x8156), 655},       {code(2, 0x817F), std::nullopt},
-        {code(2, 0x9F40), 70000},     {code(2, 0x9F42), 70002},  // beyond two bytes of CID
+        {code(1, 0x20), 1},
+        {code(1, 0x21), 500},  // one by one beats the range
+        {code(1, 0x7E), 95},
+        {code(1, 0x10), std::nullopt},
+        {code(2, 0x8140), 633},
+        {code(2, 0x814F), 648},
+        {code(2, 0x8150), 9000},  // the later range wins
+        {code(2, 0x8152), 7},
+        {code(2, 0x8155), 9005},
+        {code(2, 0x8156), 655},
+        {code(2, 0x817F), std::nullopt},
+        {code(2, 0x9F40), 70000},
+        {code(2, 0x9F42), 70002},  // beyond two bytes of CID
         {code(2, 0x9E40), std::nullopt},
-        {code(4, 0xA0000002), 41},    {code(4, 0xA0000004), std::nullopt},
+        {code(4, 0xA0000002), 41},
+        {code(4, 0xA0000004), std::nullopt},
         {PDFCodeCMap::Code{2, 0x8140, false}, std::nullopt},
     };
     for (const int filler : {0, 12}) {
