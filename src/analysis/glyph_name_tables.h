@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string_view>
 
 namespace qm::glyph_tables {
@@ -18,5 +19,9 @@ extern const std::array<GlyphNameRow, 229> kStandardRows;
 extern const std::array<GlyphNameRow, 165> kExpertRows;
 // The Zapf Dingbats glyph list without the bracket ornaments.
 extern const std::array<GlyphNameRow, 188> kZapfRows;
+
+// The Adobe Glyph List, compiled when the program is built: rows sorted by name, without
+// private-use or non-BMP characters, each name once.
+std::span<const GlyphNameRow> glyphListRows();
 
 }  // namespace qm::glyph_tables

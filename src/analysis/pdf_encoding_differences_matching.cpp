@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
-#include "analysis/bundled_resource_file.h"
 #include "analysis/glyph_name_tables.h"
-#include "platform/resource_locator.h"
 
 namespace qm {
 
@@ -83,53 +80,16 @@ void appendUtf16(std::u16string& out, std::uint32_t cp) {
     out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
 }
 
-// The bundled Adobe Glyph List ("name;XXXX[ XXXX]" rows), read once; private-use characters
-// are left out.
-const std::unordered_map<std::string, std::u16string>& glyphList() {
-    static const auto table = [] {
-        std::unordered_map<std::string, std::u16string> rows;
-        constexpr std::size_t kMaxBytes = std::size_t{1} << 20;
-        const auto data =
-            readBundledFile(resourcesDirectory() / "glyphlist", "glyphlist.txt", kMaxBytes);
-        if (!data) {
-            return rows;
-        }
-        std::string_view rest = *data;
-        while (!rest.empty()) {
-            const std::size_t end = std::min(rest.find('\n'), rest.size());
-            std::string_view line = rest.substr(0, end);
-            rest.remove_prefix(std::min(end + 1, rest.size()));
-            const std::size_t semi = line.find(';');
-            if (line.empty() || line[0] == '#' || semi == std::string_view::npos) {
-                continue;
-            }
-            std::u16string text;
-            std::string_view codes = line.substr(semi + 1);
-            bool usable = true;
-            while (!codes.empty()) {
-                const std::size_t space = std::min(codes.find(' '), codes.size());
-                std::string_view digits = codes.substr(0, space);
-                while (!digits.empty() && (digits.back() == '\r' || digits.back() == ' ')) {
-                    digits.remove_suffix(1);
-                }
-                codes.remove_prefix(std::min(space + 1, codes.size()));
-                if (digits.empty()) {
-                    continue;
-                }
-                const auto value = parseHex(digits);
-                if (!value || *value > 0xFFFF || (*value >= 0xE000 && *value <= 0xF8FF)) {
-                    usable = false;
-                    break;
-                }
-                text.push_back(static_cast<char16_t>(*value));
-            }
-            if (usable && !text.empty()) {
-                rows.emplace(std::string(line.substr(0, semi)), std::move(text));
-            }
-        }
-        return rows;
-    }();
-    return table;
+// The Adobe Glyph List's text for `name`.
+std::optional<std::u16string_view> glyphListText(std::string_view name) {
+    const auto rows = glyph_tables::glyphListRows();
+    const auto it = std::lower_bound(
+        rows.begin(), rows.end(), name,
+        [](const glyph_tables::GlyphNameRow& row, std::string_view n) { return row.name < n; });
+    if (it == rows.end() || it->name != name) {
+        return std::nullopt;
+    }
+    return it->text;
 }
 
 // The text of one name without its suffix: a listed glyph name, a name of the Adobe Glyph List
@@ -138,9 +98,8 @@ std::u16string componentText(std::string_view name, std::int32_t encoding) {
     if (const auto text = lookUp(name, encoding)) {
         return std::u16string(*text);
     }
-    const auto& list = glyphList();
-    if (const auto it = list.find(std::string(name)); it != list.end()) {
-        return it->second;
+    if (const auto text = glyphListText(name)) {
+        return std::u16string(*text);
     }
     return PDFEncodingDifferencesMatching::decodeUnicodeName(name);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <map>
@@ -104,6 +105,35 @@ TEST(GlyphNameTablesTest, ZapfRowsAreTheDingbatsListWithoutBracketOrnaments) {
         EXPECT_TRUE(listed(zapf, row.name, row.text));
     }
     EXPECT_EQ(actual, expected);
+}
+
+// The compiled list is the bundled file: each name once with its first row's text, in name
+// order, without the rows that hold a private-use character.
+TEST(GlyphNameTablesTest, GlyphListRowsAreTheBundledListInNameOrder) {
+    const Lists agl = readGlyphList("glyphlist.txt");
+    std::map<std::string, std::u16string> expected;
+    for (const auto& [name, texts] : agl) {
+        const std::u16string& text = texts.front();
+        if (std::none_of(text.begin(), text.end(),
+                         [](char16_t u) { return u >= 0xE000 && u <= 0xF8FF; })) {
+            expected.emplace(name, text);
+        }
+    }
+    std::map<std::string, std::u16string> actual;
+    std::string_view previous;
+    for (const auto& row : glyph_tables::glyphListRows()) {
+        EXPECT_LT(previous, row.name);
+        previous = row.name;
+        actual.emplace(std::string(row.name), std::u16string(row.text));
+    }
+    EXPECT_GT(actual.size(), 4000u);
+    EXPECT_EQ(actual, expected);
+    // Names only the full list knows, alone, with a suffix and joined.
+    EXPECT_EQ(PDFEncodingDifferencesMatching::matchingNSString("AEacute", 0), u"\u01FC");
+    EXPECT_EQ(PDFEncodingDifferencesMatching::matchingNSString("AEacute.sc", 0), u"\u01FC");
+    EXPECT_EQ(PDFEncodingDifferencesMatching::matchingNSString("AEacute_Amacron", 0),
+              u"\u01FC\u0100");
+    EXPECT_EQ(PDFEncodingDifferencesMatching::matchingNSString("circlecopyrt", 0), u"");
 }
 
 TEST(GlyphNameTablesTest, ExpertRowsFollowTheirRules) {

@@ -1,0 +1,117 @@
+// Writes the C++ source of the Adobe Glyph List's rows ("name;XXXX[ XXXX]", "#" comments),
+// sorted by name. Rows with a private-use or non-BMP character are left out, and a name listed
+// twice keeps its first row.
+//   glyph_list_generator OUT.cpp GLYPHLIST
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iomanip>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+namespace {
+
+std::optional<std::uint32_t> parseHex(std::string_view digits) {
+    if (digits.empty() || digits.size() > 8) {
+        return std::nullopt;
+    }
+    std::uint32_t value = 0;
+    for (const char c : digits) {
+        int d = -1;
+        if (c >= '0' && c <= '9') {
+            d = c - '0';
+        } else if (c >= 'A' && c <= 'F') {
+            d = c - 'A' + 10;
+        } else if (c >= 'a' && c <= 'f') {
+            d = c - 'a' + 10;
+        }
+        if (d < 0) {
+            return std::nullopt;
+        }
+        value = value * 16 + static_cast<std::uint32_t>(d);
+    }
+    return value;
+}
+
+// The text of a row's codes; none when a code is not a usable BMP character.
+std::optional<std::u16string> textOf(std::string_view codes) {
+    std::u16string text;
+    while (!codes.empty()) {
+        const std::size_t space = std::min(codes.find(' '), codes.size());
+        std::string_view digits = codes.substr(0, space);
+        while (!digits.empty() && (digits.back() == '\r' || digits.back() == ' ')) {
+            digits.remove_suffix(1);
+        }
+        codes.remove_prefix(std::min(space + 1, codes.size()));
+        if (digits.empty()) {
+            continue;
+        }
+        const auto value = parseHex(digits);
+        if (!value || *value > 0xFFFF || (*value >= 0xE000 && *value <= 0xF8FF)) {
+            return std::nullopt;
+        }
+        text.push_back(static_cast<char16_t>(*value));
+    }
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+bool isPlainName(std::string_view name) {
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x21 || u > 0x7E || c == '"' || c == '\\') {
+            return false;
+        }
+    }
+    return !name.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: glyph_list_generator OUT.cpp GLYPHLIST\n");
+        return 2;
+    }
+    std::ifstream in(argv[2], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "glyph_list_generator: cannot read %s\n", argv[2]);
+        return 1;
+    }
+    std::map<std::string, std::u16string> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t semi = line.find(';');
+        if (line.empty() || line[0] == '#' || semi == std::string::npos) {
+            continue;
+        }
+        const std::string name = line.substr(0, semi);
+        if (const auto text = textOf(std::string_view(line).substr(semi + 1));
+            text && isPlainName(name)) {
+            rows.emplace(name, *text);
+        }
+    }
+    std::ostringstream out;
+    out << "// Generated at build time from the bundled Adobe Glyph List; not to be edited.\n"
+           "#include \"analysis/glyph_name_tables.h\"\n\nnamespace qm::glyph_tables {\n\n"
+           "namespace {\n\nconstexpr GlyphNameRow kRows[] = {\n";
+    for (const auto& [name, text] : rows) {
+        out << "    {\"" << name << "\", u\"";
+        for (const char16_t unit : text) {
+            out << "\\x" << std::hex << std::setw(4) << std::setfill('0') << unsigned{unit}
+                << std::dec;
+        }
+        out << "\"},\n";
+    }
+    out << "};\n\n}  // namespace\n\n"
+           "std::span<const GlyphNameRow> glyphListRows() {\n    return kRows;\n}\n\n"
+           "}  // namespace qm::glyph_tables\n";
+    std::ofstream file(argv[1], std::ios::binary);
+    file << out.str();
+    return file ? 0 : 1;
+}
