@@ -9,7 +9,8 @@ mkdir -p "$out"
 
 sources=(
   src/analysis/pdf_font_info.cpp src/analysis/pdf_font_encoding.cpp
-  src/analysis/pdf_character_sets.cpp src/analysis/pdf_differences.cpp src/analysis/pdf_value.cpp
+  src/analysis/pdf_character_sets.cpp src/analysis/icu_conversion.cpp
+  src/analysis/pdf_differences.cpp src/analysis/pdf_value.cpp
   src/analysis/pdf_glyph_info.cpp src/analysis/pdf_embedded_glyph_info.cpp
   src/analysis/pdf_afm_glyph_info.cpp src/analysis/pdf_glyph_info_factory.cpp
   src/analysis/pdf_system_font.cpp src/analysis/system_font_location_cache.cpp
@@ -37,11 +38,22 @@ for cmap in "$root"/resources/cmap/*-UCS2; do
 done
 "$out/bundled_text_table_generator" "$out/bundled_text_tables_data.cpp" "${tables[@]}"
 
+# The Japanese code tables and the glyph list, likewise.
+clang++ -std=c++20 -O1 -I "$root/src" $(pkg-config --cflags icu-uc) \
+  -o "$out/japanese_code_table_generator" \
+  "$root/src/analysis/generator/japanese_code_table_generator.cpp" \
+  "$root/src/analysis/icu_conversion.cpp" $(pkg-config --libs icu-uc)
+"$out/japanese_code_table_generator" "$out/japanese_code_tables_data.cpp"
+clang++ -std=c++20 -O1 -o "$out/glyph_list_generator" \
+  "$root/src/analysis/generator/glyph_list_generator.cpp"
+"$out/glyph_list_generator" "$out/glyph_list_data.cpp" "$root/resources/glyphlist/glyphlist.txt"
+
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I "$root/src" -DQM_SOURCE_RESOURCES_DIR="\"$root/resources\"" \
   $(pkg-config --cflags icu-uc fontconfig freetype2) \
   -o "$out/font_decoding_fuzzer" "$root/tests/fuzz/font_decoding_fuzzer.cpp" \
   "${sources[@]/#/$root/}" "$out/bundled_text_tables_data.cpp" \
+  "$out/japanese_code_tables_data.cpp" "$out/glyph_list_data.cpp" \
   $(pkg-config --libs icu-uc fontconfig freetype2)
 
 corpus="$out/font_corpus"
