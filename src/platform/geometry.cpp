@@ -140,24 +140,10 @@ RectD RectD::integral() const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-AffineTransform AffineTransform::translation(double tx, double ty) {
-    return {1, 0, 0, 1, tx, ty};
-}
-
-AffineTransform AffineTransform::scale(double sx, double sy) {
-    return {sx, 0, 0, sy, 0, 0};
-}
-
 AffineTransform AffineTransform::rotation(double radians) {
     const double c = std::cos(radians);
     const double s = std::sin(radians);
     return {c, s, -s, c, 0, 0};
-}
-
-AffineTransform AffineTransform::concat(const AffineTransform& t1, const AffineTransform& t2) {
-    return {t1.a * t2.a + t1.b * t2.c,           t1.a * t2.b + t1.b * t2.d,
-            t1.c * t2.a + t1.d * t2.c,           t1.c * t2.b + t1.d * t2.d,
-            t1.tx * t2.a + t1.ty * t2.c + t2.tx, t1.tx * t2.b + t1.ty * t2.d + t2.ty};
 }
 
 AffineTransform AffineTransform::translatedBy(double dx, double dy) const {
@@ -179,10 +165,6 @@ std::optional<AffineTransform> AffineTransform::inverted() const {
     }
     return AffineTransform{
         d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det, (b * tx - a * ty) / det};
-}
-
-PointD AffineTransform::apply(PointD p) const {
-    return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty};
 }
 
 RectD AffineTransform::apply(const RectD& r) const {

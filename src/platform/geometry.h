@@ -69,12 +69,23 @@ struct AffineTransform {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 
     static constexpr AffineTransform identity() { return {}; }
-    static AffineTransform translation(double tx, double ty);
-    static AffineTransform scale(double sx, double sy);
+    static constexpr AffineTransform translation(double tx, double ty) {
+        return {1, 0, 0, 1, tx, ty};
+    }
+    static constexpr AffineTransform scale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
     static AffineTransform rotation(double radians);
 
-    // `first` is applied before `second`.
-    static AffineTransform concat(const AffineTransform& first, const AffineTransform& second);
+    // `first` is applied before `second`. Inline, with apply, for the text analysis's per-glyph
+    // use.
+    static constexpr AffineTransform concat(const AffineTransform& first,
+                                            const AffineTransform& second) {
+        return {first.a * second.a + first.b * second.c,
+                first.a * second.b + first.b * second.d,
+                first.c * second.a + first.d * second.c,
+                first.c * second.b + first.d * second.d,
+                first.tx * second.a + first.ty * second.c + second.tx,
+                first.tx * second.b + first.ty * second.d + second.ty};
+    }
 
     // The transform that translates, scales or rotates the space before this one is applied,
     // as a drawing context's current transform is changed by translate/scale/rotate calls.
@@ -86,7 +97,9 @@ struct AffineTransform {
     // No inverse when the determinant is zero or not finite.
     std::optional<AffineTransform> inverted() const;
 
-    PointD apply(PointD p) const;
+    constexpr PointD apply(PointD p) const {
+        return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty};
+    }
     // Bounding box of the transformed corners; the null rectangle stays null.
     RectD apply(const RectD& r) const;
 
