@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis/glyph_name_tables.h"
+#include "analysis/hex_digit.h"
 
 namespace qm {
 
@@ -45,25 +46,6 @@ std::optional<std::u16string_view> lookUp(std::string_view name, std::int32_t en
         default:
             return find(PDFEncodingDifferencesMatching::createMathincgDictionaryForZapf(), name);
     }
-}
-
-std::optional<std::uint32_t> parseHex(std::string_view digits) {
-    std::uint32_t value = 0;
-    for (const char c : digits) {
-        int d = -1;
-        if (c >= '0' && c <= '9') {
-            d = c - '0';
-        } else if (c >= 'A' && c <= 'F') {
-            d = c - 'A' + 10;
-        } else if (c >= 'a' && c <= 'f') {
-            d = c - 'a' + 10;
-        }
-        if (d < 0) {
-            return std::nullopt;
-        }
-        value = value * 16 + static_cast<std::uint32_t>(d);
-    }
-    return value;
 }
 
 bool isSurrogate(std::uint32_t v) {
@@ -133,7 +115,7 @@ std::u16string PDFEncodingDifferencesMatching::decodeUnicodeName(std::string_vie
             return {};
         }
         for (std::size_t i = 0; i < digits.size(); i += 4) {
-            const auto v = parseHex(digits.substr(i, 4));
+            const auto v = hexNumberValue(digits.substr(i, 4));
             if (!v || isSurrogate(*v)) {
                 return {};
             }
@@ -142,7 +124,7 @@ std::u16string PDFEncodingDifferencesMatching::decodeUnicodeName(std::string_vie
         return text;
     }
     if (name.size() >= 5 && name.size() <= 7 && name[0] == 'u') {
-        const auto v = parseHex(name.substr(1));
+        const auto v = hexNumberValue(name.substr(1));
         if (!v || isSurrogate(*v) || *v > 0x10FFFF) {
             return {};
         }

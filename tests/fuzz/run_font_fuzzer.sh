@@ -44,7 +44,7 @@ clang++ -std=c++20 -O1 -I "$root/src" $(pkg-config --cflags icu-uc) \
   "$root/src/analysis/generator/japanese_code_table_generator.cpp" \
   "$root/src/analysis/icu_conversion.cpp" $(pkg-config --libs icu-uc)
 "$out/japanese_code_table_generator" "$out/japanese_code_tables_data.cpp"
-clang++ -std=c++20 -O1 -o "$out/glyph_list_generator" \
+clang++ -std=c++20 -O1 -I "$root/src" -o "$out/glyph_list_generator" \
   "$root/src/analysis/generator/glyph_list_generator.cpp"
 "$out/glyph_list_generator" "$out/glyph_list_data.cpp" "$root/resources/glyphlist/glyphlist.txt"
 

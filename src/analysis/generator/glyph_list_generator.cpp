@@ -12,29 +12,11 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/hex_digit.h"
+
 namespace {
 
-std::optional<std::uint32_t> parseHex(std::string_view digits) {
-    if (digits.empty() || digits.size() > 8) {
-        return std::nullopt;
-    }
-    std::uint32_t value = 0;
-    for (const char c : digits) {
-        int d = -1;
-        if (c >= '0' && c <= '9') {
-            d = c - '0';
-        } else if (c >= 'A' && c <= 'F') {
-            d = c - 'A' + 10;
-        } else if (c >= 'a' && c <= 'f') {
-            d = c - 'a' + 10;
-        }
-        if (d < 0) {
-            return std::nullopt;
-        }
-        value = value * 16 + static_cast<std::uint32_t>(d);
-    }
-    return value;
-}
+using qm::hexNumberValue;
 
 // The text of a row's codes; none when a code is not a usable BMP character.
 std::optional<std::u16string> textOf(std::string_view codes) {
@@ -49,7 +31,8 @@ std::optional<std::u16string> textOf(std::string_view codes) {
         if (digits.empty()) {
             continue;
         }
-        const auto value = parseHex(digits);
+        const auto value =
+            digits.size() <= 8 ? hexNumberValue(digits) : std::optional<std::uint32_t>();
         if (!value || *value > 0xFFFF || (*value >= 0xE000 && *value <= 0xF8FF)) {
             return std::nullopt;
         }
