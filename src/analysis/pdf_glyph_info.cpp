@@ -153,7 +153,10 @@ double PDFGlyphInfo::width(std::uint16_t code) const {
     if (listed) {
         return static_cast<float>(*listed) / 1000.0 * _fontSize;
     }
-    if ((_usesSharedSystemFont || _alternativeFont) && _characterMapping) {
+    // A composite font's DW stands for every CID its W leaves out, and the renderer advances
+    // them by it: another face's advance would misplace their rectangles.
+    if (_descendantFonts == nullptr && (_usesSharedSystemFont || _alternativeFont) &&
+        _characterMapping) {
         if (const auto advance = systemAdvance(code)) {
             return (_isVertical ? -*advance : *advance) / 1000.0 * _fontSize;
         }

@@ -1,7 +1,8 @@
 // The metrics of one font resource: the advance of each character code, ascent and descent,
 // in unscaled text space (a glyph-space value / 1000 × font size). This class measures a font
-// with a descriptor whose program is not embedded; codes the font lists no width for are
-// measured with the system font, then with the default width.
+// with a descriptor whose program is not embedded. A simple font's codes that it lists no width
+// for are measured with the system font, then with the default width; a composite font's take
+// its default width, as the page's drawing advances them.
 #pragma once
 
 #include <array>

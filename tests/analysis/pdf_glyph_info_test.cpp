@@ -319,9 +319,48 @@ TEST(PDFAFMGlyphInfoTest, AscentDescentAndMissingFile) {
     EXPECT_NEAR(missing.descent(), -2.5, 1e-9);
 }
 
-// A non-embedded Japanese font measures the codes its dictionary leaves out with the system
-// font, found by the character's Unicode value.
-TEST(PDFSystemFontTest, NonEmbeddedJapaneseFontUsesTheSystemFace) {
+// A composite font's CIDs that W leaves out advance by DW, as the page draws them, even where a
+// system face would measure the character otherwise.
+TEST(PDFGlyphInfoTest, CompositeFontMeasuresUnlistedCidsByItsDefaultWidth) {
+    struct Row {
+        const char* what;
+        PDFDictionary descendant;
+        std::string encoding;
+        std::uint16_t cid;
+        double expected;  // at size 10
+    };
+    const PDFArray w{100, PDFArray{432}, 264, PDFArray{500}};
+    const std::vector<Row> rows = {
+        {"A, unlisted, DW", {{"W", w}, {"DW", 900}}, "Identity-H", 34, 9.0},
+        {"あ, unlisted, DW", {{"W", w}, {"DW", 900}}, "Identity-H", 0x20E, 9.0},
+        {"listed", {{"W", w}, {"DW", 900}}, "Identity-H", 100, 4.32},
+        {"no DW", {{"W", w}}, "Identity-H", 34, 10.0},
+        {"vertical, no DW2", {{"W", w}}, "Identity-V", 34, -10.0},
+        {"vertical, DW2", {{"DW2", PDFArray{880, -900}}}, "Identity-V", 34, -9.0},
+        {"vertical, W2", {{"W2", PDFArray{34, PDFArray{-800, 250, 880}}}}, "Identity-V", 34, -8.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const PDFFontInfo font(cidFont(PDFDictionary{}, row.descendant, row.encoding));
+        PDFGlyphInfo* info = font.glyphInfo();
+        ASSERT_EQ(kindOf(info), Kind::Plain);
+        info->setFontSize(10);
+        EXPECT_NEAR(info->width(codeWord(row.cid)), row.expected, 1e-6);
+    }
+    // Shift_JIS codes are looked up by their CID (264: "A" of 90ms-RKSJ-H).
+    const auto a = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("AB"), 2);
+    const PDFFontInfo sjis(cidFont(PDFDictionary{}, {{"W", w}, {"DW", 900}}, "90ms-RKSJ-H"));
+    sjis.glyphInfo()->setFontSize(10);
+    const auto sjisA = sjis.decodeCode(a.first(1));
+    const auto sjisB = sjis.decodeCode(a.subspan(1));
+    EXPECT_EQ(sjisA.codeWord, codeWord(264));
+    EXPECT_NEAR(sjis.glyphInfo()->width(sjisA.codeWord), 5.0, 1e-6);
+    EXPECT_NEAR(sjis.glyphInfo()->width(sjisB.codeWord), 9.0, 1e-6);
+}
+
+// A non-embedded simple font measures the codes its dictionary leaves out with the system font,
+// found by the character's Unicode value.
+TEST(PDFSystemFontTest, NonEmbeddedSimpleFontUsesTheSystemFace) {
     const auto face = PDFSystemFont::shared();
     if (!face) {
         GTEST_SKIP() << "no Japanese face installed (fonts-noto-cjk)";
@@ -330,37 +369,25 @@ TEST(PDFSystemFontTest, NonEmbeddedJapaneseFontUsesTheSystemFace) {
     const auto hiragana = face->advance(U'\u3042');
     ASSERT_TRUE(a && hiragana);
     ASSERT_GT(*a, 0);
-    ASSERT_NE(*a, 1000);  // proportional Latin, so the default width cannot stand in for it
+    ASSERT_NE(*a, 1000);
 
-    const PDFFontInfo font(cidFont(PDFDictionary{{"FontName", "HiraKakuPro-W6"}},
-                                   {{"W", PDFArray{100, PDFArray{432}}}}));
-    PDFGlyphInfo* info = font.glyphInfo();
-    ASSERT_EQ(kindOf(info), Kind::Plain);
+    const auto info = make(simpleFont(
+        PDFDictionary{}, {{"FirstChar", 100}, {"LastChar", 100}, {"Widths", PDFArray{432}}}));
+    ASSERT_EQ(kindOf(info.get()), Kind::Plain);
+    info->setCharacterMapping(
+        [](std::uint16_t code) { return code == 'B' ? U'\u3042' : static_cast<char32_t>(code); });
     info->setFontSize(10);
-    // CID 34 is "A" and CID 0x20E is "あ" in the bundled Adobe-Japan1 table.
-    EXPECT_NEAR(info->width(codeWord(34)), static_cast<float>(*a) / 100.0, 1e-6);
-    EXPECT_NEAR(info->width(codeWord(0x20E)), static_cast<float>(*hiragana) / 100.0, 1e-6);
-    EXPECT_NEAR(info->width(codeWord(100)), 4.32, 1e-6);  // W wins
-    // A CID the table does not map falls to the default width.
-    EXPECT_NEAR(info->width(codeWord(0)), 10.0, 1e-6);
-
-    // Vertical writing advances downward.
-    const PDFFontInfo vertical(cidFont(PDFDictionary{}, {}, "Identity-V"));
-    vertical.glyphInfo()->setFontSize(10);
-    EXPECT_NEAR(vertical.glyphInfo()->width(codeWord(34)), -static_cast<float>(*a) / 100.0, 1e-6);
-
-    // Shift_JIS codes are measured by the character of their CID (264: "A" of 90ms-RKSJ-H).
-    const PDFFontInfo sjis(cidFont(PDFDictionary{}, {}, "90ms-RKSJ-H"));
-    sjis.glyphInfo()->setFontSize(10);
-    const auto sjisA = sjis.decodeCode(
-        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("A"), 1));
-    EXPECT_EQ(sjisA.codeWord, codeWord(264));
-    EXPECT_NEAR(sjis.glyphInfo()->width(sjisA.codeWord), static_cast<float>(*a) / 100.0, 1e-6);
+    EXPECT_NEAR(info->width('A'), static_cast<float>(*a) / 100.0, 1e-6);
+    EXPECT_NEAR(info->width('B'), static_cast<float>(*hiragana) / 100.0, 1e-6);
+    EXPECT_NEAR(info->width(100), 4.32, 1e-6);  // Widths wins
+    // A code without a character falls to the default width, a thousandth of the size.
+    EXPECT_NEAR(info->width(0), 0.01, 1e-6);
 
     // An embedded program keeps the system font out.
-    const PDFFontInfo embedded(cidFont(embeddedDescriptor()));
-    embedded.glyphInfo()->setFontSize(10);
-    EXPECT_NEAR(embedded.glyphInfo()->width(codeWord(34)), 10.0, 1e-6);
+    const auto embedded = make(simpleFont(embeddedDescriptor()));
+    embedded->setCharacterMapping([](std::uint16_t code) { return static_cast<char32_t>(code); });
+    embedded->setFontSize(10);
+    EXPECT_NEAR(embedded->width('A'), 0.01, 1e-6);
 }
 
 // A face read again with FreeType on its own, measuring each glyph loaded in full: the slow
@@ -448,49 +475,41 @@ TEST(PDFSystemFontTest, RememberedWidthsFollowLaterSettings) {
     if (!face) {
         GTEST_SKIP() << "no Japanese face installed (fonts-noto-cjk)";
     }
-    const PDFFontInfo font(cidFont(
-        PDFDictionary{},
-        {{"W", PDFArray{100, PDFArray{432}}}, {"W2", PDFArray{100, PDFArray{-880, 216, 880}}}}));
-    PDFGlyphInfo* info = font.glyphInfo();
-    ASSERT_EQ(kindOf(info), Kind::Plain);
+    const auto info = make(simpleFont(
+        PDFDictionary{}, {{"FirstChar", 100}, {"LastChar", 100}, {"Widths", PDFArray{432}}}));
+    ASSERT_EQ(kindOf(info.get()), Kind::Plain);
+    info->setCharacterMapping([](std::uint16_t code) {
+        return code == 'B' ? U'\u3042' : code == 0 ? U'\0' : static_cast<char32_t>(code);
+    });
     const LoadedFace reference(*face);
     const auto a = reference.advance(U'A');
     const auto hiragana = reference.advance(U'\u3042');
     ASSERT_TRUE(a && hiragana);
     struct Row {
         const char* what;
-        std::uint16_t cid;
-        double thousandths;  // horizontal
+        std::uint16_t code;
+        double thousandths;
     };
     const Row rows[] = {
         {"listed", 100, 432},
-        {"system A", 34, static_cast<float>(*a)},
-        {"system hiragana", 0x20E, static_cast<float>(*hiragana)},
-        {"unmapped", 0, 1000},
+        {"system A", 'A', static_cast<float>(*a)},
+        {"system hiragana", 'B', static_cast<float>(*hiragana)},
+        {"no character", 0, 1},
     };
-    const auto check = [&](double size, bool vertical, const char* step) {
+    const auto check = [&](double size, const char* step) {
         info->setFontSize(size);
-        info->setIsVertical(vertical);
         for (const auto& row : rows) {
             SCOPED_TRACE(std::string(step) + ": " + row.what);
-            double expected = row.thousandths / 1000.0 * size;
-            // Written vertically, W2 lists the (downward) advance; W does not count.
-            if (vertical) {
-                expected = row.cid == 100 ? -0.88 * size : row.cid == 0 ? -size : -expected;
-            }
-            EXPECT_DOUBLE_EQ(info->width(codeWord(row.cid)), expected);
+            EXPECT_DOUBLE_EQ(info->width(row.code), row.thousandths / 1000.0 * size);
         }
     };
-    check(10, false, "first");
-    check(10, false, "again");
-    check(7, false, "new size");
-    check(10, true, "vertical");
-    check(10, false, "horizontal again");
+    check(10, "first");
+    check(10, "again");
+    check(7, "new size");
+    check(10, "first size again");
 
     info->setSystemFont(nullptr);
-    info->setFontSize(10);
-    info->setIsVertical(false);
-    EXPECT_DOUBLE_EQ(info->width(codeWord(34)), 10.0);
+    EXPECT_DOUBLE_EQ(info->width('A'), 0.01);
     // Another face measures anew.
     for (const char* path : {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
                              "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}) {
@@ -499,14 +518,14 @@ TEST(PDFSystemFontTest, RememberedWidthsFollowLaterSettings) {
         const auto otherA = other ? LoadedFace(*other).advance(U'A') : std::nullopt;
         if (otherA && static_cast<float>(*otherA) != static_cast<float>(*a)) {
             info->setSystemFont(other);
-            EXPECT_DOUBLE_EQ(info->width(codeWord(34)), static_cast<float>(*otherA) / 100.0);
+            EXPECT_DOUBLE_EQ(info->width('A'), static_cast<float>(*otherA) / 100.0);
             break;
         }
     }
     info->setSystemFont(face);
-    EXPECT_DOUBLE_EQ(info->width(codeWord(34)), static_cast<float>(*a) / 100.0);
+    EXPECT_DOUBLE_EQ(info->width('A'), static_cast<float>(*a) / 100.0);
     info->setCharacterMapping([](std::uint16_t) { return U'\u3042'; });
-    EXPECT_DOUBLE_EQ(info->width(codeWord(34)), static_cast<float>(*hiragana) / 100.0);
+    EXPECT_DOUBLE_EQ(info->width('A'), static_cast<float>(*hiragana) / 100.0);
 }
 
 TEST(PDFSystemFontTest, WithoutAJapaneseFaceTheDefaultsApply) {
@@ -525,19 +544,19 @@ TEST(PDFSystemFontTest, LookupsFromSeveralThreads) {
     if (!face) {
         GTEST_SKIP() << "no Japanese face installed (fonts-noto-cjk)";
     }
+    // Latin characters, whose advances in the face differ from one another.
     std::vector<double> expected;
-    for (char32_t c = 0x3041; c < 0x3041 + 64; ++c) {
+    for (char32_t c = 0x21; c < 0x7F; ++c) {
         expected.push_back(face->advance(c).value_or(-1));
     }
     std::vector<std::vector<double>> seen(4);
     std::vector<std::thread> threads;
     for (std::size_t t = 0; t < seen.size(); ++t) {
         threads.emplace_back([&seen, t]() {
-            const PDFFontInfo font(cidFont(PDFDictionary{}, {}, "UniJIS-UCS2-H"));
+            const PDFFontInfo font(simpleFont(PDFDictionary{}, {{"Encoding", "WinAnsiEncoding"}}));
             font.glyphInfo()->setFontSize(1000);
-            for (char32_t c = 0x3041; c < 0x3041 + 64; ++c) {
-                const auto word = static_cast<std::uint16_t>((c >> 8) | ((c & 0xFF) << 8));
-                seen[t].push_back(font.glyphInfo()->width(word));
+            for (std::uint16_t c = 0x21; c < 0x7F; ++c) {
+                seen[t].push_back(font.glyphInfo()->width(c));
             }
         });
     }
@@ -547,7 +566,7 @@ TEST(PDFSystemFontTest, LookupsFromSeveralThreads) {
     for (const auto& values : seen) {
         ASSERT_EQ(values.size(), expected.size());
         for (std::size_t i = 0; i < values.size(); ++i) {
-            EXPECT_NEAR(values[i], expected[i] > 0 ? expected[i] : 1000.0, 1e-3);
+            EXPECT_NEAR(values[i], expected[i] > 0 ? expected[i] : 1.0, 1e-3);
         }
     }
 }
