@@ -205,14 +205,6 @@ struct PDFFontInfo::Decoding {
     std::shared_ptr<const PDFCodeCMap> codeCMap;
     // CID → text: the bundled table of the font's character collection or its program's map.
     std::shared_ptr<const PDFCidTextTable> cidTexts;
-    // Whether the CID texts are Adobe-Japan1's bundled table (only to measure a code with the
-    // system font: the text comes from the character set).
-    bool readsJapan1Texts = false;
-    std::shared_ptr<const PDFCidTextTable> japan1Texts;
-
-    const std::shared_ptr<const PDFCidTextTable>& cidTextTable() const {
-        return readsJapan1Texts ? japan1Texts : cidTexts;
-    }
     // The CIDs of a predefined encoding's codes, by which its widths are listed; the text still
     // comes from the encoding's character set.
     std::shared_ptr<const PDFCodeCMap> widthCMap;
@@ -381,11 +373,9 @@ struct PDFFontInfo::Decoding {
         return isControlCharacter(c) ? char16_t{0} : c;
     }
 
-    // The Unicode value of a code word, for measuring it with the system font.
+    // The Unicode value of a code word, for measuring it with the system font: only a font
+    // without a descendant is, so never a code of an embedded or a predefined CMap.
     char32_t unicodeOf(std::uint16_t codeWord) const {
-        if (codeCMap || widthCMap) {
-            return fullCharacter(cidTextTable(), swapBytes(codeWord));
-        }
         if (pdfIsCIDMappingEncoding(encoding)) {
             return fullCharacter(mapping, swapBytes(codeWord));
         }
@@ -519,8 +509,6 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource, PDFFontTa
             const std::string* registry = stringAt(info, "Registry");
             const std::string* ordering = stringAt(info, "Ordering");
             // The bundled CMaps are Adobe-Japan1's; another collection's CIDs differ.
-            decoding->readsJapan1Texts = true;
-            decoding->japan1Texts = bundledTextTable("Adobe", "Japan1");
             if (registry != nullptr && ordering != nullptr &&
                 (*registry != "Adobe" || *ordering != "Japan1")) {
                 decoding->widthCMap = nullptr;
