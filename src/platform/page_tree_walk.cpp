@@ -8,9 +8,6 @@ namespace qm {
 
 namespace {
 
-// As deep as the walk of a tree qpdf refuses goes.
-constexpr std::size_t kMaxDepth = 256;
-
 bool isTyped(QPDFObjectHandle object, const char* type) {
     return object.getKey("/Type").isNameAndEquals(type);
 }
@@ -61,7 +58,7 @@ std::optional<WalkedPages> walkRootKids(QPDF& qpdf, std::size_t begin, std::size
             }
             if (isTyped(kid, "/Pages")) {
                 QPDFObjectHandle kids = kid.getKey("/Kids");
-                if (!kids.isArray() || stack.size() >= kMaxDepth) {
+                if (!kids.isArray() || stack.size() >= PdfDocument::kMaxPageTreeDepth) {
                     return std::nullopt;
                 }
                 stack.push_back({kids, 0, kids.getArrayNItems()});

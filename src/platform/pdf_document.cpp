@@ -20,8 +20,6 @@ constexpr int kMaxParentDepth = 64;
 // A long page tree is walked by up to this many threads, one for so many pages.
 constexpr std::size_t kMaxPageWalkThreads = 4;
 constexpr std::size_t kPagesPerPageWalkThread = 64;
-// The deepest page tree walked when qpdf refuses the tree.
-constexpr std::size_t kMaxPageTreeDepth = 256;
 const RectD kLetter{0, 0, 612, 792};
 
 bool isPasswordError(const QPDFExc& e) {
@@ -47,7 +45,7 @@ std::vector<QPDFObjectHandle> reachablePages(QPDF& qpdf) {
         }
         QPDFObjectHandle kids = node.getKey("/Kids");
         if (kids.isArray() && !node.getKey("/Type").isNameAndEquals("/Page")) {
-            if (stack.size() < kMaxPageTreeDepth) {
+            if (stack.size() < PdfDocument::kMaxPageTreeDepth) {
                 stack.push_back({kids, 0});
             }
         } else {

@@ -41,6 +41,8 @@ struct PdfFileFacts {
 class PdfDocument {
   public:
     enum class OpenError { None, NotPdf, PasswordLocked };
+    // The deepest page tree walked by the project's own walks, where qpdf's is not used.
+    static constexpr std::size_t kMaxPageTreeDepth = 256;
 
     struct OpenResult {
         std::unique_ptr<PdfDocument> document;
