@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
             }
         }
     }
-    std::printf("pages=%zu chars=%zu seconds=%.3f\n", pages, chars, seconds);
+    std::printf("pages=%zu chars=%zu seconds=%.4f\n", pages, chars, seconds);
     if (needle != nullptr && document) {
         const std::u16string text(needle, needle + std::strlen(needle));
         double searchSeconds[2] = {0, 0};

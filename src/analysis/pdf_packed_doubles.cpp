@@ -43,8 +43,9 @@ bool PDFPackedDoubles::index(std::span<const double> values) {
         return false;
     };
     for (std::size_t i = 0; i < count; ++i) {
-        // Mostly distinct values so far: the values themselves take less room.
-        if (i >= kFirstJudgement && std::has_single_bit(i) && values_.size() * 4 > i * 3) {
+        // Mostly distinct values so far: the values themselves take less room. Judged at each
+        // power of two (tested without a population count, which is a call on baseline x86-64).
+        if (i >= kFirstJudgement && (i & (i - 1)) == 0 && values_.size() * 4 > i * 3) {
             return giveUp();
         }
         const auto bits = std::bit_cast<std::uint64_t>(values[i]);

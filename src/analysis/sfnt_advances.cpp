@@ -4,8 +4,10 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <span>
+#include <vector>
 
-#include "platform/data_provider.h"
+#include "platform/mapped_file.h"
 
 namespace qm {
 
@@ -13,35 +15,34 @@ namespace {
 
 // Tables past this size are not read.
 constexpr std::uint32_t kMaxTableBytes = 16u << 20;
+// Font files past this size are not mapped.
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
 
-// The font file, read table by table.
+using Bytes = std::span<const std::uint8_t>;
+
+// The font file, mapped: only the pages of the tables read are ever brought in.
 class File {
   public:
-    explicit File(const std::string& path) : provider_(FileDataProvider::open(path)) {}
+    explicit File(Bytes bytes) : bytes_(bytes) {}
 
     // `length` bytes at `offset`; none when they are not all in the file.
-    std::optional<std::vector<std::uint8_t>> read(std::uint64_t offset,
-                                                  std::uint64_t length) const {
-        const std::uint64_t size = provider_ ? provider_->size() : 0;
+    std::optional<Bytes> read(std::uint64_t offset, std::uint64_t length) const {
+        const std::uint64_t size = bytes_.size();
         if (size == 0 || offset > size || length > size - offset || length > kMaxTableBytes) {
             return std::nullopt;
         }
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-        if (provider_->readAt(offset, bytes.data(), bytes.size()) != bytes.size()) {
-            return std::nullopt;
-        }
-        return bytes;
+        return bytes_.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(length));
     }
 
   private:
-    std::shared_ptr<FileDataProvider> provider_;
+    Bytes bytes_;
 };
 
-std::uint32_t u16(const std::vector<std::uint8_t>& b, std::size_t at) {
+std::uint32_t u16(Bytes b, std::size_t at) {
     return (std::uint32_t{b[at]} << 8) | b[at + 1];
 }
 
-std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t at) {
+std::uint32_t u32(Bytes b, std::size_t at) {
     return (u16(b, at) << 16) | u16(b, at + 2);
 }
 
@@ -60,8 +61,7 @@ struct TableRecord {
 // read here. Only the parts needed are read: the table of a CJK face is megabytes.
 std::optional<std::uint32_t> cffGlyphCount(const File& file, std::uint64_t base,
                                            std::uint64_t size) {
-    const auto read = [&](std::uint64_t at,
-                          std::uint64_t length) -> std::optional<std::vector<std::uint8_t>> {
+    const auto read = [&](std::uint64_t at, std::uint64_t length) -> std::optional<Bytes> {
         if (at > size || length > size - at) {
             return std::nullopt;
         }
@@ -146,7 +146,7 @@ std::optional<std::uint32_t> cffGlyphCount(const File& file, std::uint64_t base,
         return std::nullopt;
     }
     // The Top DICT: the operators read here take integer operands only.
-    const std::vector<std::uint8_t>& d = *dict;
+    const Bytes d = *dict;
     std::size_t p = 0;
     const std::size_t end = d.size();
     std::vector<std::int64_t> operands;
@@ -233,7 +233,7 @@ std::optional<std::uint32_t> cffGlyphCount(const File& file, std::uint64_t base,
     if (!body) {
         return std::nullopt;
     }
-    const std::vector<std::uint8_t>& c = *body;
+    const Bytes c = *body;
     std::size_t q = 0;
     std::uint32_t maxCid = 0;
     std::uint32_t glyph = 1;
@@ -266,10 +266,14 @@ std::optional<std::uint32_t> cffGlyphCount(const File& file, std::uint64_t base,
 }  // namespace
 
 std::optional<SfntAdvances> SfntAdvances::open(const std::string& path, int index) {
-    const File file(path);
     if (index < 0) {
         return std::nullopt;
     }
+    auto mapped = MappedFile::open(path, kMaxFileBytes);
+    if (!mapped) {
+        return std::nullopt;
+    }
+    const File file(mapped->bytes());
     const auto head = file.read(0, 12);
     if (!head) {
         return std::nullopt;
@@ -304,10 +308,11 @@ std::optional<SfntAdvances> SfntAdvances::open(const std::string& path, int inde
     }
     std::map<std::uint32_t, TableRecord> tables;
     for (std::uint32_t i = 0; i < tableCount; ++i) {
-        tables.try_emplace(u32(*records, i * 16),
-                           TableRecord{u32(*records, i * 16 + 8), u32(*records, i * 16 + 12)});
+        const std::size_t at = std::size_t{i} * 16;
+        tables.try_emplace(u32(*records, at),
+                           TableRecord{u32(*records, at + 8), u32(*records, at + 12)});
     }
-    const auto table = [&](const char(&name)[5]) -> std::optional<std::vector<std::uint8_t>> {
+    const auto table = [&](const char(&name)[5]) -> std::optional<Bytes> {
         const auto it = tables.find(tag(name));
         if (it == tables.end()) {
             return std::nullopt;
@@ -321,7 +326,7 @@ std::optional<SfntAdvances> SfntAdvances::open(const std::string& path, int inde
     const auto headTable = table("head");
     const auto hhea = table("hhea");
     const auto maxp = table("maxp");
-    auto hmtx = table("hmtx");
+    const auto hmtx = table("hmtx");
     const auto cmap = table("cmap");
     if (!headTable || headTable->size() < 54 || !hhea || hhea->size() < 36 || !maxp ||
         maxp->size() < 6 || !hmtx || !cmap || cmap->size() < 4) {
@@ -352,7 +357,7 @@ std::optional<SfntAdvances> SfntAdvances::open(const std::string& path, int inde
     if (font.longMetrics_ == 0) {
         return std::nullopt;
     }
-    font.metrics_ = std::move(*hmtx);
+    font.metrics_ = *hmtx;
 
     // The Unicode cmap FreeType selects: the last UCS-4 one, else the last Unicode one.
     const std::uint32_t records16 = u16(*cmap, 2);
@@ -393,34 +398,48 @@ std::optional<SfntAdvances> SfntAdvances::open(const std::string& path, int inde
     if (length > cmap->size() - at || length < 16 || (length - 16) / 12 < groups) {
         return std::nullopt;
     }
-    font.groups_.reserve(groups);
+    font.groups_ = cmap->subspan(at + 16, std::size_t{groups} * 12);
+    std::uint32_t lastEnd = 0;
     for (std::uint32_t n = 0; n < groups; ++n) {
-        const std::size_t g = at + 16 + std::size_t{n} * 12;
-        const Group group{u32(*cmap, g), u32(*cmap, g + 4), u32(*cmap, g + 8)};
-        if (group.start > group.end || (n > 0 && group.start <= font.groups_.back().end)) {
+        const std::uint32_t start = u32(font.groups_, std::size_t{n} * 12);
+        const std::uint32_t end = u32(font.groups_, std::size_t{n} * 12 + 4);
+        if (start > end || (n > 0 && start <= lastEnd)) {
             return std::nullopt;
         }
-        font.groups_.push_back(group);
+        lastEnd = end;
     }
+    font.file_ = std::make_shared<const MappedFile>(*std::move(mapped));
     return font;
 }
 
 std::uint32_t SfntAdvances::glyph(char32_t character) const {
-    const auto it =
-        std::upper_bound(groups_.begin(), groups_.end(), static_cast<std::uint32_t>(character),
-                         [](std::uint32_t c, const Group& g) { return c < g.start; });
-    if (it == groups_.begin()) {
+    const auto c = static_cast<std::uint32_t>(character);
+    // The last group starting at or before the character.
+    std::size_t low = 0;
+    std::size_t high = groups_.size() / 12;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (u32(groups_, middle * 12) <= c) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    if (low == 0) {
         return 0;
     }
-    const Group& group = *std::prev(it);
-    if (character > group.end) {
+    const std::size_t group = (low - 1) * 12;
+    const std::uint32_t start = u32(groups_, group);
+    const std::uint32_t end = u32(groups_, group + 4);
+    const std::uint32_t first = u32(groups_, group + 8);
+    if (c > end) {
         return 0;
     }
-    const std::uint32_t offset = static_cast<std::uint32_t>(character) - group.start;
-    if (group.glyph > 0xFFFFFFFFu - offset) {
+    const std::uint32_t offset = c - start;
+    if (first > 0xFFFFFFFFu - offset) {
         return 0;
     }
-    const std::uint32_t glyph = group.glyph + offset;
+    const std::uint32_t glyph = first + offset;
     return glyph < glyphCount_ ? glyph : 0;
 }
 

@@ -2,12 +2,16 @@
 // straight from its tables: what the system font needs to measure a character, without the
 // cost of opening the whole face. Only faces whose Unicode cmap is of format 12 and whose
 // tables are well formed are taken; they give the glyphs and unscaled advances FreeType gives.
+// The file stays mapped while the object lives, and only the parts looked at are read.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
-#include <vector>
+
+#include "platform/mapped_file.h"
 
 namespace qm {
 
@@ -24,17 +28,13 @@ class SfntAdvances {
     std::optional<std::int64_t> advance(std::uint32_t glyph) const;
 
   private:
-    struct Group {
-        std::uint32_t start = 0;
-        std::uint32_t end = 0;
-        std::uint32_t glyph = 0;
-    };
-
+    std::shared_ptr<const MappedFile> file_;
     std::uint16_t unitsPerEm_ = 0;
     std::uint32_t glyphCount_ = 0;
-    std::vector<Group> groups_;
-    // The hmtx table as read, and its count of long metrics.
-    std::vector<std::uint8_t> metrics_;
+    // The format 12 groups as stored (start, end, first glyph: 12 bytes each, big-endian).
+    std::span<const std::uint8_t> groups_;
+    // The hmtx table as stored, and its count of long metrics.
+    std::span<const std::uint8_t> metrics_;
     std::uint32_t longMetrics_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "analysis/system_font_location_cache.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,9 +9,9 @@
 #include <array>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
-#include <sstream>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 namespace qm {
@@ -35,31 +36,54 @@ std::optional<std::filesystem::path> baseDirectory(const char* name, const char*
     return std::nullopt;
 }
 
-// Size and modification time, or "-" when the path cannot be read.
-std::string statLine(const std::filesystem::path& path) {
+// Size and modification time of `name` in the directory `directory` (AT_FDCWD: of the path
+// `name`), or "-" when it cannot be read; the line names it `shown`.
+std::string statLine(int directory, const char* name, const std::string& shown) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return path.string() + " -";
+    if (::fstatat(directory, name, &info, 0) != 0) {
+        return shown + " -";
     }
-    return path.string() + " " + std::to_string(info.st_size) + " " +
-           std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+    return shown + " " + std::to_string(info.st_size) + " " + std::to_string(info.st_mtim.tv_sec) +
+           "." + std::to_string(info.st_mtim.tv_nsec);
 }
 
-// The entries of a configuration directory, in name order.
-std::vector<std::filesystem::path> entriesOf(const std::filesystem::path& directory) {
-    std::vector<std::filesystem::path> entries;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
-         it.increment(error)) {
-        entries.push_back(it->path());
-    }
-    std::sort(entries.begin(), entries.end());
-    return entries;
+std::string statLine(const std::filesystem::path& path) {
+    return statLine(AT_FDCWD, path.c_str(), path.string());
 }
 
-// What decides fontconfig's match: its configuration files and directories (entries of conf.d
-// followed to what they link to), the font directories and the font caches.
-std::vector<std::filesystem::path> watchedPaths() {
+// `name` in `directory`, joined as a path joins them.
+std::string joined(const std::string& directory, const std::string& name) {
+    if (directory.empty()) {
+        return name;
+    }
+    return directory.back() == '/' ? directory + name : directory + '/' + name;
+}
+
+// The stat lines of a configuration directory's entries, in name order.
+std::vector<std::string> entryLinesOf(const std::string& directory) {
+    std::vector<std::string> lines;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), &::closedir);
+    if (!dir) {
+        return lines;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.emplace_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    lines.reserve(names.size());
+    for (const std::string& name : names) {
+        lines.push_back(statLine(::dirfd(dir.get()), name.c_str(), joined(directory, name)));
+    }
+    return lines;
+}
+
+// What decides fontconfig's match, a stat line each: its configuration files and directories
+// (entries of conf.d followed to what they link to), the font directories and the font caches.
+std::vector<std::string> watchedLines() {
     std::vector<std::filesystem::path> paths = {
         "/etc/fonts",       "/etc/fonts/fonts.conf",  "/etc/fonts/local.conf",
         "/usr/share/fonts", "/usr/local/share/fonts", "/var/cache/fontconfig"};
@@ -84,17 +108,24 @@ std::vector<std::filesystem::path> watchedPaths() {
         paths.emplace_back(*file);
     }
     if (const auto list = environment("FONTCONFIG_PATH")) {
-        std::istringstream parts(*list);
-        for (std::string part; std::getline(parts, part, ':');) {
-            configDirectories.emplace_back(part);
+        // Split at each ':'; a trailing ':' ends the list.
+        for (std::string_view rest = *list; !rest.empty();) {
+            const std::size_t colon = rest.find(':');
+            configDirectories.emplace_back(rest.substr(0, colon));
+            rest.remove_prefix(colon == std::string_view::npos ? rest.size() : colon + 1);
         }
     }
-    for (const auto& directory : configDirectories) {
-        paths.push_back(directory);
-        const auto entries = entriesOf(directory);
-        paths.insert(paths.end(), entries.begin(), entries.end());
+    std::vector<std::string> lines;
+    lines.reserve(paths.size() + configDirectories.size() * 32);
+    for (const auto& path : paths) {
+        lines.push_back(statLine(path));
     }
-    return paths;
+    for (const auto& directory : configDirectories) {
+        lines.push_back(statLine(directory));
+        auto entries = entryLinesOf(directory.string());
+        std::move(entries.begin(), entries.end(), std::back_inserter(lines));
+    }
+    return lines;
 }
 
 std::optional<int> parseIndex(std::string_view text) {
@@ -127,8 +158,9 @@ std::string SystemFontLocationCache::fingerprint(const SystemFontLocation& locat
         const auto value = environment(name);
         text += std::string("env ") + name + (value ? "=" + *value : " unset") + '\n';
     }
-    for (const auto& path : watchedPaths()) {
-        text += statLine(path) + '\n';
+    for (const std::string& line : watchedLines()) {
+        text += line;
+        text += '\n';
     }
     return text;
 }
@@ -137,31 +169,46 @@ std::optional<SystemFontLocation> SystemFontLocationCache::load() const {
     if (file_.empty()) {
         return std::nullopt;
     }
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
         return std::nullopt;
     }
-    std::string text;
-    text.resize(kMaxEntryBytes + 1);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    std::string text(kMaxEntryBytes + 1, '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+        if (n <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    text.resize(done);
     if (text.size() > kMaxEntryBytes) {
         return std::nullopt;
     }
-    std::istringstream lines(text);
-    std::string header;
-    std::string path;
-    std::string index;
-    if (!std::getline(lines, header) || header != kHeader || !std::getline(lines, path) ||
-        path.empty() || path.front() != '/' || !std::getline(lines, index)) {
+    // The header, the path and the index, a line each; the fingerprint after them.
+    std::string_view rest = text;
+    const auto line = [&rest]() -> std::optional<std::string_view> {
+        const std::size_t end = rest.find('\n');
+        if (end == std::string_view::npos) {
+            return std::nullopt;
+        }
+        const std::string_view taken = rest.substr(0, end);
+        rest.remove_prefix(end + 1);
+        return taken;
+    };
+    const auto header = line();
+    const auto path = line();
+    const auto index = line();
+    if (!header || *header != kHeader || !path || path->empty() || path->front() != '/' || !index) {
         return std::nullopt;
     }
-    const auto parsed = parseIndex(index);
+    const auto parsed = parseIndex(*index);
     if (!parsed) {
         return std::nullopt;
     }
-    SystemFontLocation location{path, *parsed};
-    const std::string rest(std::istreambuf_iterator<char>(lines), {});
+    SystemFontLocation location{std::string(*path), *parsed};
     if (rest != fingerprint(location)) {
         return std::nullopt;
     }

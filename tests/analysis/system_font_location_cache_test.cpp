@@ -112,6 +112,16 @@ TEST_F(SystemFontLocationCacheTest, AStoredLocationHoldsUntilWhatDecidedItChange
         EXPECT_EQ(cache.load(), std::nullopt);
     }
     EXPECT_EQ(cache.load(), location);
+
+    // Every directory FONTCONFIG_PATH lists is watched, the last one too.
+    const auto listed = root_ / "listed";
+    std::filesystem::create_directories(listed);
+    const ScopedEnvironment list("FONTCONFIG_PATH",
+                                 (root_ / "absent").string() + "::" + listed.string());
+    cache.store(location);
+    ASSERT_EQ(cache.load(), location);
+    write(listed / "60-added.conf", "<fontconfig/>");
+    EXPECT_EQ(cache.load(), std::nullopt);
 }
 
 TEST_F(SystemFontLocationCacheTest, MalformedEntriesAreIgnored) {
