@@ -1,6 +1,7 @@
 #include "analysis/pdf_code_cmap.h"
 
 #include <algorithm>
+#include <bitset>
 
 #include "analysis/hex_digit.h"
 
@@ -193,40 +194,59 @@ void PDFCodeCMap::buildTable() {
     if (writes > kMaxCellWrites) {
         return;
     }
+    const auto tabled = [](const CidRange& range) {
+        return range.length <= 2 && range.low <= range.high && range.high <= 0xFFFF &&
+               (range.length == 2 || range.high <= 0xFF);
+    };
+    // The pages are made at once rather than grown into.
+    std::bitset<256> leads;
+    for (const CidRange& range : cidRanges_) {
+        if (range.length == 2 && tabled(range)) {
+            for (std::uint32_t lead = range.low >> 8; lead <= range.high >> 8; ++lead) {
+                leads.set(lead);
+            }
+        }
+    }
+    for (const auto& [codeKey, cid] : cids_) {
+        if (codeKey >> 32 == 2 && (codeKey & 0xFFFFFFFF) <= 0xFFFF) {
+            leads.set((codeKey >> 8) & 0xFF);
+        }
+    }
     oneByteCids_.assign(256, kUntabled);
     pageOfLead_.fill(-1);
-    const auto cell = [this](std::size_t length, std::uint32_t value) -> std::uint16_t& {
-        if (length == 1) {
-            return oneByteCids_[value & 0xFF];
-        }
-        std::int16_t& page = pageOfLead_[(value >> 8) & 0xFF];
+    pages_.reserve(leads.count());
+    const auto pageOf = [this](std::uint32_t lead) -> TablePage& {
+        std::int16_t& page = pageOfLead_[lead & 0xFF];
         if (page < 0) {
             page = static_cast<std::int16_t>(pages_.size());
             pages_.emplace_back().fill(kUntabled);
         }
-        return pages_[static_cast<std::size_t>(page)][value & 0xFF];
+        return pages_[static_cast<std::size_t>(page)];
     };
     const auto cellValue = [](std::uint64_t cid) {
         return cid < kUntabled ? static_cast<std::uint16_t>(cid) : kUntabled;
     };
     // Later ranges override earlier ones, and codes listed one by one override ranges.
     for (const CidRange& range : cidRanges_) {
-        if (range.length > 2 || range.low > range.high || range.high > 0xFFFF ||
-            (range.length == 1 && range.high > 0xFF)) {
+        if (!tabled(range)) {
             continue;
         }
-        for (std::uint32_t value = range.low;; ++value) {
-            cell(range.length, value) = cellValue(std::uint64_t{range.cid} + (value - range.low));
-            if (value == range.high) {
-                break;
+        for (std::uint32_t lead = range.low >> 8; lead <= range.high >> 8; ++lead) {
+            const std::uint32_t first = std::max(range.low, lead << 8);
+            const std::uint32_t last = std::min(range.high, (lead << 8) | 0xFF);
+            std::uint16_t* cells = range.length == 1 ? oneByteCids_.data() : pageOf(lead).data();
+            for (std::uint32_t value = first; value <= last; ++value) {
+                cells[value & 0xFF] = cellValue(std::uint64_t{range.cid} + (value - range.low));
             }
         }
     }
     for (const auto& [codeKey, cid] : cids_) {
         const auto length = static_cast<std::size_t>(codeKey >> 32);
         const auto value = static_cast<std::uint32_t>(codeKey & 0xFFFFFFFF);
-        if ((length == 1 && value <= 0xFF) || (length == 2 && value <= 0xFFFF)) {
-            cell(length, value) = cellValue(cid);
+        if (length == 1 && value <= 0xFF) {
+            oneByteCids_[value] = cellValue(cid);
+        } else if (length == 2 && value <= 0xFFFF) {
+            pageOf(value >> 8)[value & 0xFF] = cellValue(cid);
         }
     }
 }

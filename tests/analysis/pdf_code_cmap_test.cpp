@@ -77,6 +77,49 @@ TEST(PDFCodeCMapTest, CidsFollowTheLastEntryForACodeWithFewOrManyEntries) {
     }
 }
 
+// The table of short codes gives what the entries give: the same entries, after many ranges
+// that cover every two-byte code (too many cells to table) or after one (tabled).
+TEST(PDFCodeCMapTest, TabledCodesMatchTheEntriesAcrossLeadBytes) {
+    const std::string entries =
+        "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+        "2 begincidrange <00> <FF> 10 <20> <7E> 300 endcidrange\n"
+        "6 begincidrange\n"
+        "<8140> <84BE> 1000\n"   // across lead bytes
+        "<8300> <83FF> 5000\n"   // overrides part of the last
+        "<9F00> <A0FF> 65400\n"  // CIDs past the table's cells
+        "<00FE> <0101> 7\n"      // across lead byte 0
+        "<FFFE> <FFFF> 8\n"
+        "<7000> <70FF> 999999990\n"  // CIDs past two bytes
+        "endcidrange\n"
+        "3 begincidchar <8341> 1 <41> 2 <A000> 3 endcidchar\n";
+    const std::string base = "1 begincidrange <0000> <FFFF> 20000 endcidrange\n";
+    std::string searched;
+    for (int i = 0; i < 16; ++i) {
+        searched += "1 begincidrange <0000> <FFFF> " + std::to_string(i) + " endcidrange\n";
+    }
+    const auto tabled = PDFCodeCMap::parse(base + entries, {});
+    const auto untabled = PDFCodeCMap::parse(searched + base + entries, {});
+    std::size_t differing = 0;
+    for (std::size_t length = 1; length <= 2; ++length) {
+        for (std::uint32_t value = 0; value < (length == 1 ? 0x100u : 0x10000u); ++value) {
+            if (tabled->cid(code(length, value)) != untabled->cid(code(length, value))) {
+                ADD_FAILURE() << length << " bytes " << std::hex << value;
+                if (++differing == 8) {
+                    return;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(tabled->cid(code(2, 0x8240)), 1256u);
+    EXPECT_EQ(tabled->cid(code(2, 0x8341)), 1u);
+    EXPECT_EQ(tabled->cid(code(2, 0x83FF)), 5255u);
+    EXPECT_EQ(tabled->cid(code(2, 0xA0FF)), 65400u + 0x1FF);
+    EXPECT_EQ(tabled->cid(code(2, 0x0100)), 9u);
+    EXPECT_EQ(tabled->cid(code(2, 0x7001)), 999999991u);
+    EXPECT_EQ(tabled->cid(code(1, 0x41)), 2u);
+    EXPECT_EQ(tabled->cid(code(1, 0x80)), 138u);
+}
+
 TEST(PDFCodeCMapTest, VerticalShiftJisOverridesItsHorizontalBase) {
     const auto load = [](std::string_view name) { return readBundledCodeCmap(name); };
     const auto horizontal = readBundledCodeCmap("90ms-RKSJ-H");
