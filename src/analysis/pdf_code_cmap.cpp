@@ -254,13 +254,78 @@ void PDFCodeCMap::buildTable() {
 std::shared_ptr<const PDFCodeCMap> PDFCodeCMap::parse(std::string_view text, const Loader& loader) {
     auto cmap = std::make_shared<PDFCodeCMap>();
     if (text.size() <= kMaxInputBytes) {
-        cmap->read(text, loader, 0);
+        cmap->read(text, loader, {}, 0);
     }
     cmap->finish();
     return cmap;
 }
 
-void PDFCodeCMap::read(std::string_view text, const Loader& loader, int depth) {
+std::shared_ptr<const PDFCodeCMap> PDFCodeCMap::parseWithBases(std::string_view text,
+                                                               const BaseLookup& bases) {
+    auto cmap = std::make_shared<PDFCodeCMap>();
+    if (text.size() <= kMaxInputBytes) {
+        cmap->read(text, {}, bases, 0);
+    }
+    cmap->finish();
+    return cmap;
+}
+
+std::shared_ptr<const PDFCodeCMap> PDFCodeCMap::fromEntries(const Entries& entries) {
+    auto cmap = std::make_shared<PDFCodeCMap>();
+    cmap->ranges_.assign(entries.codespace.begin(), entries.codespace.end());
+    cmap->cidRanges_.assign(entries.cidRanges.begin(), entries.cidRanges.end());
+    for (const SingleCid& single : entries.singles) {
+        cmap->cids_[key(single.length, single.value)] = single.cid;
+    }
+    cmap->vertical_ = entries.vertical;
+    cmap->finish();
+    return cmap;
+}
+
+std::vector<PDFCodeCMap::SingleCid> PDFCodeCMap::singleCids() const {
+    std::vector<SingleCid> singles;
+    singles.reserve(cids_.size());
+    for (const auto& [codeKey, cid] : cids_) {
+        singles.push_back({static_cast<std::size_t>(codeKey >> 32),
+                           static_cast<std::uint32_t>(codeKey & 0xFFFFFFFF), cid});
+    }
+    std::sort(singles.begin(), singles.end(), [](const SingleCid& a, const SingleCid& b) {
+        return key(a.length, a.value) < key(b.length, b.value);
+    });
+    return singles;
+}
+
+void PDFCodeCMap::append(const PDFCodeCMap& base) {
+    // Reading stops at the first entry past the limit; the base's text lists its codespace
+    // before its cid entries.
+    for (const Range& range : base.ranges_) {
+        if (entryCount() >= kMaxEntries) {
+            return;
+        }
+        ranges_.push_back(range);
+    }
+    for (const CidRange& range : base.cidRanges_) {
+        if (entryCount() >= kMaxEntries) {
+            return;
+        }
+        cidRanges_.push_back(range);
+    }
+    for (const auto& [codeKey, cid] : base.cids_) {
+        if (entryCount() >= kMaxEntries) {
+            return;
+        }
+        cids_[codeKey] = cid;
+    }
+    for (const auto& [codeKey, text] : base.texts_) {
+        if (entryCount() >= kMaxEntries) {
+            return;
+        }
+        texts_[codeKey] = text;
+    }
+}
+
+void PDFCodeCMap::read(std::string_view text, const Loader& loader, const BaseLookup& bases,
+                       int depth) {
     const std::vector<Token> tokens = tokenize(text);
     enum class Section { None, Codespace, CidChar, CidRange, BfChar, BfRange };
     Section section = Section::None;
@@ -279,9 +344,13 @@ void PDFCodeCMap::read(std::string_view text, const Loader& loader, int depth) {
                     ranges_.insert(ranges_.end(), base->ranges_.begin(), base->ranges_.end());
                     cidRanges_.insert(cidRanges_.end(), base->cidRanges_.begin(),
                                       base->cidRanges_.end());
+                } else if (bases) {
+                    if (const auto base = bases(name)) {
+                        append(*base);
+                    }
                 } else if (loader) {
                     if (const auto data = loader(name); data && data->size() <= kMaxInputBytes) {
-                        read(*data, loader, depth + 1);
+                        read(*data, loader, {}, depth + 1);
                     }
                 }
             } else if (word == "def" && depth == 0 && i >= 2 &&
@@ -307,7 +376,7 @@ void PDFCodeCMap::read(std::string_view text, const Loader& loader, int depth) {
         if (section == Section::None) {
             continue;
         }
-        if (cids_.size() + cidRanges_.size() + texts_.size() + ranges_.size() >= kMaxEntries) {
+        if (entryCount() >= kMaxEntries) {
             return;
         }
         if (section == Section::BfRange && token.kind == TokenKind::ArrayOpen) {

@@ -35,12 +35,47 @@ class PDFCodeCMap {
         bool valid = false;
     };
 
+    // A codespace range: codes of `length` bytes whose every byte lies within the bounds' bytes
+    // at its place.
+    struct Range {
+        std::size_t length = 0;
+        std::uint32_t low = 0;
+        std::uint32_t high = 0;
+    };
+    // Codes `low` to `high` of `length` bytes select CIDs from `cid` on.
+    struct CidRange {
+        std::size_t length = 0;
+        std::uint32_t low = 0;
+        std::uint32_t high = 0;
+        std::uint32_t cid = 0;
+    };
+    // A code listed on its own.
+    struct SingleCid {
+        std::size_t length = 0;
+        std::uint32_t value = 0;
+        std::uint32_t cid = 0;
+    };
+    // A CMap without bf entries, its usecmap resolved: the entries in the order read.
+    struct Entries {
+        std::span<const Range> codespace;
+        std::span<const CidRange> cidRanges;
+        std::span<const SingleCid> singles;
+        bool vertical = false;
+    };
+
     // Gives the text of a CMap named by usecmap; none when unknown.
     using Loader = std::function<std::optional<std::string>(std::string_view name)>;
+    // Gives a CMap named by usecmap, already made; null when unknown.
+    using BaseLookup = std::function<std::shared_ptr<const PDFCodeCMap>(std::string_view name)>;
 
     // Parses `text`; a usecmap is looked up through `loader` (may be empty) and through the
     // Identity CMaps, which need no file.
     static std::shared_ptr<const PDFCodeCMap> parse(std::string_view text, const Loader& loader);
+    // The same, a usecmap taking the entries of the CMap that `bases` gives.
+    static std::shared_ptr<const PDFCodeCMap> parseWithBases(std::string_view text,
+                                                             const BaseLookup& bases);
+    // The CMap of entries read before.
+    static std::shared_ptr<const PDFCodeCMap> fromEntries(const Entries& entries);
     // The Identity-H / Identity-V CMap: two-byte codes that are their own CIDs.
     static std::shared_ptr<const PDFCodeCMap> identity(bool vertical);
 
@@ -53,24 +88,25 @@ class PDFCodeCMap {
     bool isVertical() const { return vertical_; }
     bool empty() const { return ranges_.empty() && cids_.empty() && cidRanges_.empty(); }
 
-  private:
-    struct Range {
-        std::size_t length = 0;
-        std::uint32_t low = 0;
-        std::uint32_t high = 0;
-    };
-    struct CidRange {
-        std::size_t length = 0;
-        std::uint32_t low = 0;
-        std::uint32_t high = 0;
-        std::uint32_t cid = 0;
-    };
+    // The entries read, which `fromEntries` makes the same CMap of; the singles sorted by length
+    // and code. Bf entries are not among them.
+    std::span<const Range> codespaceRanges() const { return ranges_; }
+    std::span<const CidRange> cidRanges() const { return cidRanges_; }
+    std::vector<SingleCid> singleCids() const;
+    bool hasTexts() const { return !texts_.empty(); }
 
+  private:
     // A table cell whose code the entries decide (none mapped, or a CID beyond the cells).
     static constexpr std::uint16_t kUntabled = 0xFFFF;
     using TablePage = std::array<std::uint16_t, 256>;
 
-    void read(std::string_view text, const Loader& loader, int depth);
+    // A usecmap is looked up through `bases` when it is set, else through `loader`.
+    void read(std::string_view text, const Loader& loader, const BaseLookup& bases, int depth);
+    // Appends a base's entries as reading its text here would, up to kMaxEntries.
+    void append(const PDFCodeCMap& base);
+    std::size_t entryCount() const {
+        return cids_.size() + cidRanges_.size() + texts_.size() + ranges_.size();
+    }
     // Orders the cid ranges for binary search when none overlap, and tables short codes.
     void finish();
     // Fills the table of one- and two-byte codes when the entries are many and cover few codes.

@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "analysis/bundled_code_cmaps.h"
 #include "analysis/bundled_text_tables.h"
-#include "analysis/pdf_bundled_cmap.h"
 #include "analysis/pdf_character_sets.h"
 #include "analysis/pdf_cid_text_table.h"
 #include "analysis/pdf_cmap_parser.h"
@@ -79,67 +78,10 @@ std::shared_ptr<const PDFCmapTable> budgetedUnicodeCMap(std::string_view data,
     return withinBudget(parseUnicodeCMap(data), budget);
 }
 
-// Values made once per name for the whole process: threads asking for a name being made wait
-// for it rather than make it again. Past kMaxNames names, only those that give a value are kept.
-template <typename Value>
-class MadeOncePerName {
-  public:
-    static constexpr std::size_t kMaxNames = 64;
-
-    template <typename Make>
-    Value get(std::string_view name, Make make) {
-        std::shared_ptr<Slot> slot;
-        {
-            const std::lock_guard lock(mutex_);
-            if (const auto it = slots_.find(name); it != slots_.end()) {
-                slot = it->second;
-            } else if (slots_.size() < kMaxNames) {
-                slot = std::make_shared<Slot>();
-                slots_.emplace(std::string(name), slot);
-            }
-        }
-        if (!slot) {
-            Value value = make();
-            if (value) {
-                auto made = std::make_shared<Slot>();
-                std::call_once(made->once, [&] { made->value = value; });
-                const std::lock_guard lock(mutex_);
-                slots_.try_emplace(std::string(name), std::move(made));
-            }
-            return value;
-        }
-        std::call_once(slot->once, [&] { slot->value = make(); });
-        return slot->value;
-    }
-
-  private:
-    struct Slot {
-        std::once_flag once;
-        Value value;
-    };
-    std::mutex mutex_;
-    std::map<std::string, std::shared_ptr<Slot>, std::less<>> slots_;
-};
-
 // The CID table of a ToUnicode or program map; null for none.
 std::shared_ptr<const PDFCidTextTable> cidTableOf(
     const std::shared_ptr<const PDFCmapTable>& table) {
     return table ? std::make_shared<const PDFCidTextTable>(*table) : nullptr;
-}
-
-// The bundled code → CID CMap named as a predefined encoding, read and parsed once each.
-std::shared_ptr<const PDFCodeCMap> bundledCodeCMap(std::string_view name) {
-    static MadeOncePerName<std::shared_ptr<const PDFCodeCMap>> cmaps;
-    return cmaps.get(name, [&]() -> std::shared_ptr<const PDFCodeCMap> {
-        if (const auto data = readBundledCodeCmap(name)) {
-            auto cmap = PDFCodeCMap::parse(
-                *data, [](std::string_view n) { return readBundledCodeCmap(n); });
-            if (!cmap->empty()) {
-                return cmap;
-            }
-        }
-        return nullptr;
-    });
 }
 
 // Whether a predefined encoding's codes reach their CIDs through a bundled CMap: the
@@ -487,8 +429,7 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource, PDFFontTa
                encodingEntry->data() != nullptr) {
         // An embedded CMap decides how the bytes split into codes and which CIDs they select.
         decoding->codeCMap =
-            PDFCodeCMap::parse(encodingEntry->data()->bytes,
-                               [](std::string_view n) { return readBundledCodeCmap(n); });
+            PDFCodeCMap::parseWithBases(encodingEntry->data()->bytes, &bundledCodeCMap);
         if (toUnicodeData != nullptr) {
             decoding->toUnicode = budgetedUnicodeCMap(toUnicodeData->bytes, budget);
         }

@@ -16,13 +16,14 @@ sources=(
   src/analysis/pdf_system_font.cpp src/analysis/system_font_location_cache.cpp
   src/analysis/pdf_cmap_parser.cpp src/analysis/pdf_cmap_cache.cpp
   src/analysis/pdf_font_table_budget.cpp
-  src/analysis/pdf_bundled_cmap.cpp src/analysis/pdf_encoding_differences_matching.cpp
+  src/analysis/pdf_encoding_differences_matching.cpp
   src/analysis/glyph_name_tables.cpp src/analysis/pdf_afm_parser.cpp
   src/analysis/pdf_afm_font_metric.cpp src/analysis/pdf_standard_font_metrics.cpp
   src/analysis/bundled_resource_file.cpp src/platform/resource_locator.cpp
   src/analysis/pdf_code_cmap.cpp src/analysis/pdf_font_program.cpp
   src/analysis/pdf_program_characters.cpp src/analysis/pdf_cid_text_table.cpp
-  src/analysis/bundled_text_tables.cpp src/analysis/sfnt_advances.cpp
+  src/analysis/bundled_text_tables.cpp src/analysis/bundled_code_cmaps.cpp
+  src/analysis/sfnt_advances.cpp
   src/platform/data_provider.cpp
 )
 
@@ -37,6 +38,20 @@ for cmap in "$root"/resources/cmap/*-UCS2; do
   tables+=("${name%-UCS2}=$cmap")
 done
 "$out/bundled_text_table_generator" "$out/bundled_text_tables_data.cpp" "${tables[@]}"
+
+# The bundled code to CID CMaps compiled into their entries, likewise.
+clang++ -std=c++20 -O1 -I "$root/src" -o "$out/bundled_code_cmap_generator" \
+  "$root/src/analysis/generator/bundled_code_cmap_generator.cpp" \
+  "$root/src/analysis/pdf_code_cmap.cpp"
+code_cmaps=()
+for cmap in "$root"/resources/cmap/*; do
+  name="$(basename "$cmap")"
+  case "$name" in
+    LICENSE | *-UCS2) ;;
+    *) code_cmaps+=("$name=$cmap") ;;
+  esac
+done
+"$out/bundled_code_cmap_generator" "$out/bundled_code_cmaps_data.cpp" "${code_cmaps[@]}"
 
 # The Japanese code tables and the glyph list, likewise.
 clang++ -std=c++20 -O1 -I "$root/src" $(pkg-config --cflags icu-uc) \
@@ -53,7 +68,8 @@ clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
   $(pkg-config --cflags icu-uc fontconfig freetype2) \
   -o "$out/font_decoding_fuzzer" "$root/tests/fuzz/font_decoding_fuzzer.cpp" \
   "${sources[@]/#/$root/}" "$out/bundled_text_tables_data.cpp" \
-  "$out/japanese_code_tables_data.cpp" "$out/glyph_list_data.cpp" \
+  "$out/bundled_code_cmaps_data.cpp" "$out/japanese_code_tables_data.cpp" \
+  "$out/glyph_list_data.cpp" \
   $(pkg-config --libs icu-uc fontconfig freetype2)
 
 corpus="$out/font_corpus"

@@ -1,0 +1,125 @@
+// Writes the C++ source of the compiled code → CID CMaps: each CMap is read by the program's own
+// CMap reader, its usecmap taken from the other CMaps given, and its entries written in order.
+//   bundled_code_cmap_generator OUT.cpp NAME=CMAPFILE ...
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/pdf_code_cmap.h"
+
+namespace {
+
+// Writes `items` as the body of an array named `name`, one item per line by `write`; returns
+// the span expression that names it ("{}" when there are none, as an empty array is not allowed).
+template <typename Item, typename Write>
+std::string writeArray(std::ostream& out, const std::string& type, const std::string& name,
+                       const std::vector<Item>& items, Write write) {
+    if (items.empty()) {
+        return "{}";
+    }
+    out << "constexpr PDFCodeCMap::" << type << " " << name << "[] = {\n";
+    for (const Item& item : items) {
+        out << "    {";
+        write(out, item);
+        out << "},\n";
+    }
+    out << "};\n";
+    return name;
+}
+
+std::string hex(std::uint32_t value) {
+    std::ostringstream out;
+    out << "0x" << std::hex << value;
+    return out.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bundled_code_cmap_generator OUT.cpp NAME=CMAPFILE ...\n");
+        return 2;
+    }
+    std::vector<std::string> names;
+    std::map<std::string, std::string, std::less<>> texts;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const std::size_t eq = arg.find('=');
+        if (eq == std::string::npos) {
+            std::fprintf(stderr, "bad argument %s\n", argv[i]);
+            return 2;
+        }
+        std::ifstream in(arg.substr(eq + 1), std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "cannot read %s\n", arg.c_str() + eq + 1);
+            return 1;
+        }
+        names.push_back(arg.substr(0, eq));
+        texts[names.back()] =
+            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    // A usecmap of a CMap not given would be compiled without its base.
+    std::set<std::string, std::less<>> unknown;
+    const auto load = [&](std::string_view name) -> std::optional<std::string> {
+        if (const auto it = texts.find(name); it != texts.end()) {
+            return it->second;
+        }
+        unknown.emplace(name);
+        return std::nullopt;
+    };
+
+    std::ostringstream out;
+    out << "// Generated at build time from the bundled code to CID CMaps; not to be edited.\n"
+           "#include \"analysis/bundled_code_cmaps.h\"\n\nnamespace qm {\n\nnamespace {\n\n";
+    std::ostringstream list;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto cmap = qm::PDFCodeCMap::parse(texts[names[i]], load);
+        if (!unknown.empty()) {
+            std::fprintf(stderr, "%s uses %s, which is not given\n", names[i].c_str(),
+                         unknown.begin()->c_str());
+            return 1;
+        }
+        if (cmap->empty() || cmap->hasTexts()) {
+            std::fprintf(stderr, "%s maps no CIDs, or maps text\n", names[i].c_str());
+            return 1;
+        }
+        const std::string id = std::to_string(i);
+        const auto codespace = cmap->codespaceRanges();
+        const auto cidRanges = cmap->cidRanges();
+        const std::string codespaceName =
+            writeArray(out, "Range", "kCodespace" + id,
+                       std::vector<qm::PDFCodeCMap::Range>(codespace.begin(), codespace.end()),
+                       [](std::ostream& o, const qm::PDFCodeCMap::Range& r) {
+                           o << r.length << ", " << hex(r.low) << ", " << hex(r.high);
+                       });
+        const std::string cidRangesName = writeArray(
+            out, "CidRange", "kCidRanges" + id,
+            std::vector<qm::PDFCodeCMap::CidRange>(cidRanges.begin(), cidRanges.end()),
+            [](std::ostream& o, const qm::PDFCodeCMap::CidRange& r) {
+                o << r.length << ", " << hex(r.low) << ", " << hex(r.high) << ", " << r.cid;
+            });
+        const std::string singlesName =
+            writeArray(out, "SingleCid", "kSingles" + id, cmap->singleCids(),
+                       [](std::ostream& o, const qm::PDFCodeCMap::SingleCid& s) {
+                           o << s.length << ", " << hex(s.value) << ", " << s.cid;
+                       });
+        out << "\n";
+        list << "    {\"" << names[i] << "\", {" << codespaceName << ", " << cidRangesName << ", "
+             << singlesName << ", " << (cmap->isVertical() ? "true" : "false") << "}},\n";
+    }
+    out << "constexpr BundledCodeCMapData kCMaps[] = {\n"
+        << list.str()
+        << "};\n\n}  // namespace\n\n"
+           "std::span<const BundledCodeCMapData> bundledCodeCMapData() {\n"
+           "    return kCMaps;\n}\n\n}  // namespace qm\n";
+    std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
+    file << out.str();
+    return file ? 0 : 1;
+}
