@@ -189,6 +189,24 @@ TEST(PDFResourceConverterTest, TheRunsThreadsShareTheirFonts) {
     for (const Thread& t : threads) {
         EXPECT_EQ(t.text, u"A\u3042A");
     }
+
+    // Threads meeting the same fonts at once make each of them once between them.
+    const auto sharedAtOnce = std::make_shared<PDFRunFonts>();
+    for (Thread& t : threads) {
+        t.converter = std::make_shared<PDFResourceConverter>(budget, nullptr, sharedAtOnce);
+    }
+    {
+        std::vector<std::jthread> running;
+        for (Thread& t : threads) {
+            running.emplace_back([&parse, &t] { parse(t); });
+        }
+    }
+    std::size_t conversions = 0;
+    for (const Thread& t : threads) {
+        EXPECT_EQ(t.text, u"A\u3042A");
+        conversions += t.converter->fontConversions();
+    }
+    EXPECT_EQ(conversions, 4u);
 }
 
 }  // namespace
