@@ -24,7 +24,7 @@ sources=(
   src/analysis/pdf_program_characters.cpp src/analysis/pdf_cid_text_table.cpp
   src/analysis/bundled_text_tables.cpp src/analysis/bundled_code_cmaps.cpp
   src/analysis/sfnt_advances.cpp
-  src/platform/data_provider.cpp
+  src/platform/data_provider.cpp src/platform/mapped_file.cpp
 )
 
 # The bundled UCS-2 CMaps compiled into tables, as the build makes them.
