@@ -2,8 +2,6 @@
 // CMap reader, its usecmap taken from the other CMaps given, and its entries written in order.
 //   bundled_code_cmap_generator OUT.cpp NAME=CMAPFILE ...
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -12,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/generator/generator_files.h"
 #include "analysis/pdf_code_cmap.h"
 
 namespace {
@@ -47,23 +46,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bundled_code_cmap_generator OUT.cpp NAME=CMAPFILE ...\n");
         return 2;
     }
-    std::vector<std::string> names;
+    const qm::generator::NamedFiles inputs = qm::generator::readNamedFiles(argc, argv, 2);
+    if (inputs.status != 0) {
+        return inputs.status;
+    }
     std::map<std::string, std::string, std::less<>> texts;
-    for (int i = 2; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const std::size_t eq = arg.find('=');
-        if (eq == std::string::npos) {
-            std::fprintf(stderr, "bad argument %s\n", argv[i]);
-            return 2;
-        }
-        std::ifstream in(arg.substr(eq + 1), std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "cannot read %s\n", arg.c_str() + eq + 1);
-            return 1;
-        }
-        names.push_back(arg.substr(0, eq));
-        texts[names.back()] =
-            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const qm::generator::NamedFile& input : inputs.files) {
+        texts[input.name] = input.bytes;
     }
     // A usecmap of a CMap not given would be compiled without its base.
     std::set<std::string, std::less<>> unknown;
@@ -79,15 +68,16 @@ int main(int argc, char** argv) {
     out << "// Generated at build time from the bundled code to CID CMaps; not to be edited.\n"
            "#include \"analysis/bundled_code_cmaps.h\"\n\nnamespace qm {\n\nnamespace {\n\n";
     std::ostringstream list;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const auto cmap = qm::PDFCodeCMap::parse(texts[names[i]], load);
+    for (std::size_t i = 0; i < inputs.files.size(); ++i) {
+        const std::string& name = inputs.files[i].name;
+        const auto cmap = qm::PDFCodeCMap::parse(texts[name], load);
         if (!unknown.empty()) {
-            std::fprintf(stderr, "%s uses %s, which is not given\n", names[i].c_str(),
+            std::fprintf(stderr, "%s uses %s, which is not given\n", name.c_str(),
                          unknown.begin()->c_str());
             return 1;
         }
         if (cmap->empty() || cmap->hasTexts()) {
-            std::fprintf(stderr, "%s maps no CIDs, or maps text\n", names[i].c_str());
+            std::fprintf(stderr, "%s maps no CIDs, or maps text\n", name.c_str());
             return 1;
         }
         const std::string id = std::to_string(i);
@@ -111,7 +101,7 @@ int main(int argc, char** argv) {
                            o << s.length << ", " << hex(s.value) << ", " << s.cid;
                        });
         out << "\n";
-        list << "    {\"" << names[i] << "\", {" << codespaceName << ", " << cidRangesName << ", "
+        list << "    {\"" << name << "\", {" << codespaceName << ", " << cidRangesName << ", "
              << singlesName << ", " << (cmap->isVertical() ? "true" : "false") << "}},\n";
     }
     out << "constexpr BundledCodeCMapData kCMaps[] = {\n"
@@ -119,7 +109,5 @@ int main(int argc, char** argv) {
         << "};\n\n}  // namespace\n\n"
            "std::span<const BundledCodeCMapData> bundledCodeCMapData() {\n"
            "    return kCMaps;\n}\n\n}  // namespace qm\n";
-    std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
-    file << out.str();
-    return file ? 0 : 1;
+    return qm::generator::writeSource(argv[1], out.str());
 }

@@ -4,12 +4,11 @@
 // NAME is "<Registry>-<Ordering>".
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "analysis/generator/generator_files.h"
 #include "analysis/pdf_cid_text_table.h"
 #include "analysis/pdf_cmap_parser.h"
 
@@ -38,24 +37,16 @@ int main(int argc, char** argv) {
     out << "// Generated at build time from the bundled UCS-2 CMaps; not to be edited.\n"
            "#include \"analysis/bundled_text_tables.h\"\n\nnamespace qm {\n\nnamespace {\n\n";
     std::ostringstream list;
-    for (int i = 2; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const std::size_t eq = arg.find('=');
-        if (eq == std::string::npos) {
-            std::fprintf(stderr, "bad argument %s\n", argv[i]);
-            return 2;
-        }
-        const std::string name = arg.substr(0, eq);
-        std::ifstream in(arg.substr(eq + 1), std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "cannot read %s\n", arg.c_str() + eq + 1);
-            return 1;
-        }
-        const std::string text((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
+    const qm::generator::NamedFiles inputs = qm::generator::readNamedFiles(argc, argv, 2);
+    if (inputs.status != 0) {
+        return inputs.status;
+    }
+    for (const qm::generator::NamedFile& input : inputs.files) {
+        const std::string& name = input.name;
+        const std::string& text = input.bytes;
         const qm::PDFCmapTable parsed = qm::PDFCmapParser::parseText(text, qm::PDFCmapKindUnicode);
         if (parsed.empty()) {
-            std::fprintf(stderr, "%s maps nothing\n", arg.c_str());
+            std::fprintf(stderr, "%s=%s maps nothing\n", name.c_str(), input.path.c_str());
             return 1;
         }
         const qm::PDFCidTextTable table(parsed);
@@ -105,8 +96,5 @@ int main(int argc, char** argv) {
         << "};\n\n}  // namespace\n\n"
            "std::span<const BundledTextTableData> bundledTextTableData() {\n"
            "    return kTables;\n}\n\n}  // namespace qm\n";
-    const std::string generated = out.str();
-    std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
-    file << generated;
-    return file ? 0 : 1;
+    return qm::generator::writeSource(argv[1], out.str());
 }

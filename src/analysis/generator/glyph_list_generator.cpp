@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/generator/generator_files.h"
 #include "analysis/hex_digit.h"
 
 namespace {
@@ -94,7 +95,5 @@ int main(int argc, char** argv) {
     out << "};\n\n}  // namespace\n\n"
            "std::span<const GlyphNameRow> glyphListRows() {\n    return kRows;\n}\n\n"
            "}  // namespace qm::glyph_tables\n";
-    std::ofstream file(argv[1], std::ios::binary);
-    file << out.str();
-    return file ? 0 : 1;
+    return qm::generator::writeSource(argv[1], out.str());
 }

@@ -3,11 +3,11 @@
 //   japanese_code_table_generator OUT.cpp
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "analysis/generator/generator_files.h"
 #include "analysis/icu_conversion.h"
 #include "analysis/japanese_code_tables.h"
 
@@ -86,7 +86,5 @@ int main(int argc, char** argv) {
                qm::convertEach(euc.get(), pairs({0x8F}, span(0xA1, 0xFE), 0xA1, 0xFE), 3),
                qm::kEucBytes, true);
     out << "}  // namespace qm\n";
-    std::ofstream file(argv[1], std::ios::binary);
-    file << out.str();
-    return file ? 0 : 1;
+    return qm::generator::writeSource(argv[1], out.str());
 }
