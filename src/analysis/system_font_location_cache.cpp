@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/data_provider.h"
+
 namespace qm {
 
 namespace {
@@ -169,24 +171,12 @@ std::optional<SystemFontLocation> SystemFontLocationCache::load() const {
     if (file_.empty()) {
         return std::nullopt;
     }
-    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    const auto entry = FileDataProvider::open(file_.string());
+    if (!entry || entry->size() > kMaxEntryBytes) {
         return std::nullopt;
     }
-    std::string text(kMaxEntryBytes + 1, '\0');
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
-        if (n <= 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    text.resize(done);
-    if (text.size() > kMaxEntryBytes) {
-        return std::nullopt;
-    }
+    std::string text(static_cast<std::size_t>(entry->size()), '\0');
+    text.resize(entry->readAt(0, text.data(), text.size()));
     // The header, the path and the index, a line each; the fingerprint after them.
     std::string_view rest = text;
     const auto line = [&rest]() -> std::optional<std::string_view> {
