@@ -23,6 +23,12 @@ struct Asker {
               returned.store(true);
           }) {}
 
+    // Whether it is still waiting a while after it asked.
+    bool stillWaits() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return !returned.load();
+    }
+
     // Whether it has returned within a while.
     bool returnsSoon() {
         for (int i = 0; i < 200 && !returned.load(); ++i) {
@@ -37,12 +43,21 @@ struct Asker {
     std::jthread thread;
 };
 
-TEST(PDFRunFontsTest, AFontBeingMadeIsWaitedForAndTakenOnceMade) {
+class PDFRunFontsTest : public ::testing::Test {
+  protected:
+    // Claims `id` on this thread, which then makes it.
+    void claim(QPDFObjGen id) {
+        bool claimed = false;
+        ASSERT_FALSE(fonts.findOrClaim(id, claimed));
+        ASSERT_TRUE(claimed);
+    }
+
     PDFRunFonts fonts;
+};
+
+TEST_F(PDFRunFontsTest, AFontBeingMadeIsWaitedForAndTakenOnceMade) {
     const QPDFObjGen id(4, 0);
-    bool claimed = false;
-    ASSERT_FALSE(fonts.findOrClaim(id, claimed));
-    ASSERT_TRUE(claimed);
+    ASSERT_NO_FATAL_FAILURE(claim(id));
 
     // Another font is not held up by it.
     bool otherClaimed = false;
@@ -50,8 +65,7 @@ TEST(PDFRunFontsTest, AFontBeingMadeIsWaitedForAndTakenOnceMade) {
     EXPECT_TRUE(otherClaimed);
 
     Asker asker(fonts, id);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(asker.returned.load()) << "took the font before it was made";
+    EXPECT_TRUE(asker.stillWaits()) << "took the font before it was made";
 
     const qm::PDFFontInfo made(simpleFont("Made"));
     fonts.insert(id, made);
@@ -66,16 +80,12 @@ TEST(PDFRunFontsTest, AFontBeingMadeIsWaitedForAndTakenOnceMade) {
     EXPECT_FALSE(again);
 }
 
-TEST(PDFRunFontsTest, AFontGivenUpPassesToAThreadWaitingForIt) {
-    PDFRunFonts fonts;
+TEST_F(PDFRunFontsTest, AFontGivenUpPassesToAThreadWaitingForIt) {
     const QPDFObjGen id(7, 0);
-    bool claimed = false;
-    ASSERT_FALSE(fonts.findOrClaim(id, claimed));
-    ASSERT_TRUE(claimed);
+    ASSERT_NO_FATAL_FAILURE(claim(id));
 
     Asker asker(fonts, id);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(asker.returned.load());
+    EXPECT_TRUE(asker.stillWaits());
     fonts.release(id);
     ASSERT_TRUE(asker.returnsSoon());
     EXPECT_FALSE(asker.font);
