@@ -1,6 +1,6 @@
 # Debian 12 packages, shared by run.sh and test.sh. Sourced, not run.
 
-# Building the program: compiler, CMake + Ninja, qpdf (static, with its crypto provider), MuPDF (static, with what it links), Qt 6.
+# Building the program: compiler, CMake + Ninja, qpdf (static, with the headers of the crypto library it loads on demand), MuPDF (static, with what it links), Qt 6.
 QM_BUILD_PACKAGES=(
   g++ cmake ninja-build pkg-config
   libqpdf-dev libgnutls28-dev
