@@ -1,6 +1,7 @@
 #include "analysis/pdf_program_characters.h"
 
 #include <unordered_map>
+#include <utility>
 
 #include "analysis/pdf_afm_font_metric.h"
 #include "analysis/pdf_encoding_differences_matching.h"
@@ -10,6 +11,9 @@
 namespace qm {
 
 namespace {
+
+// The most bytes a decoded font program may take.
+constexpr std::size_t kMaxProgramBytes = std::size_t{64} << 20;
 
 void appendUtf16(std::u16string& out, char32_t c) {
     if (c < 0x10000) {
@@ -41,8 +45,16 @@ std::optional<PDFFontProgram> pdfEmbeddedProgram(const PDFValue& font) {
     }
     for (const std::string_view key : {"FontFile2", "FontFile3", "FontFile"}) {
         const PDFValue* file = descriptor->find(key);
-        if (file != nullptr && file->data() != nullptr) {
+        if (file == nullptr) {
+            continue;
+        }
+        if (file->data() != nullptr) {
             return PDFFontProgram::open(file->data()->bytes);
+        }
+        if (file->encodedData() != nullptr) {
+            // A program whose data cannot all be decoded is not opened.
+            auto bytes = pdfDecodedBytes(*file->encodedData(), kMaxProgramBytes);
+            return bytes ? PDFFontProgram::open(std::move(*bytes)) : std::nullopt;
         }
     }
     return std::nullopt;

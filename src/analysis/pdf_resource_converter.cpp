@@ -29,6 +29,12 @@ bool isIndirect(const QPDFObjectHandle& object) {
     return object.getObjGen().isIndirect();
 }
 
+// An embedded font program is read only for the few fonts whose codes it decides, so it is kept
+// as stored rather than decoded with every font.
+bool keptAsStored(std::string_view key) {
+    return key == "FontFile" || key == "FontFile2" || key == "FontFile3";
+}
+
 }  // namespace
 
 std::optional<qm::PDFValue> PDFResourceConverter::convert(QPDFObjectHandle object) const {
@@ -106,7 +112,13 @@ std::optional<qm::PDFValue> PDFResourceConverter::convert(QPDFObjectHandle objec
                 if (!name) {
                     continue;
                 }
-                if (auto value = convert(item, depth + 1, false, budget)) {
+                std::optional<qm::PDFValue> value;
+                if (keptAsStored(*name) && item.isStream()) {
+                    value = storedStream(item, budget);
+                } else {
+                    value = convert(item, depth + 1, false, budget);
+                }
+                if (value) {
                     dictionary.insert_or_assign(std::move(*name), std::move(*value));
                 }
             }
@@ -117,6 +129,21 @@ std::optional<qm::PDFValue> PDFResourceConverter::convert(QPDFObjectHandle objec
         budget.path.erase(id);
     }
     return result;
+}
+
+std::optional<qm::PDFValue> PDFResourceConverter::storedStream(QPDFObjectHandle stream,
+                                                               Budget& budget) const {
+    if (budget.nodes >= limits_.maxNodes) {
+        return std::nullopt;
+    }
+    ++budget.nodes;
+    const std::size_t left = limits_.maxBytes > budget.bytes ? limits_.maxBytes - budget.bytes : 0;
+    auto encoded = PDFStreamData::encode(stream, left);
+    if (!encoded || encoded->bytes.size() >= left) {
+        return std::nullopt;
+    }
+    budget.bytes += encoded->bytes.size();
+    return qm::PDFValue(std::move(*encoded));
 }
 
 std::shared_ptr<qm::PDFFontInfo> PDFResourceConverter::fontInfo(QPDFObjectHandle font) {

@@ -67,6 +67,9 @@ class PDFResourceConverter {
         std::set<QPDFObjGen> path;
     };
 
+    // A stream kept as stored, its bytes counted against the budget; none past it or when its
+    // filters are not decoded here.
+    std::optional<qm::PDFValue> storedStream(QPDFObjectHandle stream, Budget& budget) const;
     std::optional<qm::PDFValue> convert(QPDFObjectHandle object, int depth, bool inArray,
                                         Budget& budget) const;
 

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "analysis/pdf_encoded_stream.h"
+
 class PDFStreamData {
   public:
     enum class Format { Raw, JPEG, JPEG2000 };
@@ -21,12 +23,7 @@ class PDFStreamData {
     };
 
     // A stream's data as stored in the file and its filters, held without PDF objects.
-    struct Encoded {
-        std::string bytes;
-        // The "Filter" and "DecodeParms" values written out as PDF syntax, direct throughout.
-        std::string filters;
-        std::string parms;
-    };
+    using Encoded = qm::PDFEncodedStream;
 
     // None when a filter is of a kind that is not decoded here (CCITT, JBIG2, unknown) or the
     // value is no stream. At most `limit` bytes are kept.

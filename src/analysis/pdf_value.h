@@ -1,5 +1,5 @@
 // The plain form in which font dictionaries reach font analysis: dictionaries, arrays, numbers,
-// Booleans, strings (names and text strings alike) and decoded stream data.
+// Booleans, strings (names and text strings alike), and stream data decoded or as stored.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,8 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "analysis/pdf_encoded_stream.h"
 
 namespace qm {
 
@@ -25,7 +27,7 @@ struct PDFStreamBytes {
 class PDFValue {
   public:
     using Storage = std::variant<std::monostate, bool, double, std::string, PDFArray, PDFDictionary,
-                                 PDFStreamBytes>;
+                                 PDFStreamBytes, PDFEncodedStream>;
 
     PDFValue() = default;
     PDFValue(bool v) : _value(v) {}
@@ -37,6 +39,7 @@ class PDFValue {
     PDFValue(PDFArray v) : _value(std::move(v)) {}
     PDFValue(PDFDictionary v) : _value(std::move(v)) {}
     PDFValue(PDFStreamBytes v) : _value(std::move(v)) {}
+    PDFValue(PDFEncodedStream v) : _value(std::move(v)) {}
 
     bool isNull() const { return std::holds_alternative<std::monostate>(_value); }
     const bool* boolean() const { return std::get_if<bool>(&_value); }
@@ -45,6 +48,7 @@ class PDFValue {
     const PDFArray* array() const { return std::get_if<PDFArray>(&_value); }
     const PDFDictionary* dictionary() const { return std::get_if<PDFDictionary>(&_value); }
     const PDFStreamBytes* data() const { return std::get_if<PDFStreamBytes>(&_value); }
+    const PDFEncodedStream* encodedData() const { return std::get_if<PDFEncodedStream>(&_value); }
 
     // The value under `key` of a dictionary; null when this is no dictionary or has no such key.
     const PDFValue* find(std::string_view key) const;

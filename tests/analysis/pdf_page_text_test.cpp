@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/pdf_parser.h"
+#include "image_test_data.h"
 #include "page_fixture.h"
 #include "platform/pdf_document.h"
 #include "support/pdf_builder.h"
@@ -269,6 +270,22 @@ TEST(PDFPageTextTest, SimpleFontsDecodeThroughTheirOwnEncoding) {
           {12, binaryStream("", trueType)}},
          "(ABCD) Tj",
          u"\u03B1\u2211ff."},
+        {"a compressed program",
+         {{10,
+           "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Sym /FirstChar 65 /LastChar 67 "
+           "/Widths [500 500 500] /FontDescriptor 11 0 R >>"},
+          {11, descriptor(4, "/FontFile2 12 0 R")},
+          {12, binaryStream("/Filter [/FlateDecode]", qm::test::flate(trueType))}},
+         "(ABCD) Tj",
+         u"\u03B1\u2211ff."},
+        {"a program whose data does not decode is read as none",
+         {{10,
+           "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Sym /FirstChar 65 /LastChar 67 "
+           "/Widths [500 500 500] /FontDescriptor 11 0 R >>"},
+          {11, descriptor(4, "/FontFile2 12 0 R")},
+          {12, binaryStream("/Filter /FlateDecode", qm::test::flate(trueType).substr(0, 40))}},
+         "(ABCD) Tj",
+         u"ABCD"},
         {"StandardEncoding's upper half",
          {{10,
            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /StandardEncoding >>"}},

@@ -9,6 +9,7 @@
 
 #include "analysis/pdf_parser.h"
 #include "analysis/pdf_run_fonts.h"
+#include "analysis/pdf_stream_data.h"
 #include "page_fixture.h"
 #include "platform/pdf_document.h"
 #include "support/pdf_builder.h"
@@ -58,7 +59,14 @@ TEST(PDFResourceConverterTest, ConvertsFontDictionariesToValues) {
     EXPECT_EQ(*descriptor.find("Ascent")->number(), 891.5);
     EXPECT_EQ(*descriptor.find("Flag")->boolean(), true);
     EXPECT_EQ(*descriptor.find("Name")->string(), "T\u00E9xt");
-    EXPECT_EQ(value->find("FontFile")->data()->bytes, "ABC");
+    // A font program is kept as stored and decodes to its data.
+    const qm::PDFEncodedStream* program = value->find("FontFile")->encodedData();
+    ASSERT_TRUE(program);
+    EXPECT_EQ(program->bytes, "414243>");
+    const auto decoded = PDFStreamData::decode(*program, 100);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->bytes, "ABC");
+    EXPECT_FALSE(decoded->incomplete);
     // Null values, non-ASCII keys and names are left out.
     EXPECT_FALSE(value->find("Skip"));
     EXPECT_FALSE(value->find("Bad"));
@@ -106,6 +114,19 @@ TEST(PDFResourceConverterTest, StopsAtCyclesDepthAndBudgets) {
         const auto value = PDFResourceConverter(limits).convert(fixture.object);
         EXPECT_TRUE(value->find("F1"));
         EXPECT_FALSE(value->find("F2"));
+    }
+    {
+        // A font program kept as stored counts its stored bytes (keys are taken in order).
+        const ObjectFixture fixture =
+            objectFixture("<< /FontFile2 4 0 R /Other 5 0 R >>",
+                          {{4, qm::test::pdfStream("", std::string(600, 'a'))},
+                           {5, qm::test::pdfStream("", std::string(600, 'b'))}});
+        PDFResourceConverter::Limits limits;
+        limits.maxBytes = 1000;
+        const auto value = PDFResourceConverter(limits).convert(fixture.object);
+        ASSERT_TRUE(value->find("FontFile2"));
+        EXPECT_EQ(value->find("FontFile2")->encodedData()->bytes.size(), 600u);
+        EXPECT_FALSE(value->find("Other"));
     }
 }
 

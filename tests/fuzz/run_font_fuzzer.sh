@@ -26,6 +26,9 @@ sources=(
   src/analysis/sfnt_advances.cpp
   src/platform/data_provider.cpp src/platform/mapped_file.cpp
 )
+# Font programs are decoded through qpdf, whose headers this clang reads only as C++17.
+qpdf_sources=(src/analysis/pdf_encoded_stream.cpp src/analysis/pdf_stream_data.cpp
+  src/analysis/pdf_object_util.cpp)
 
 # The bundled UCS-2 CMaps compiled into tables, as the build makes them.
 clang++ -std=c++20 -O1 -I "$root/src" -o "$out/bundled_text_table_generator" \
@@ -63,14 +66,23 @@ clang++ -std=c++20 -O1 -I "$root/src" -o "$out/glyph_list_generator" \
   "$root/src/analysis/generator/glyph_list_generator.cpp"
 "$out/glyph_list_generator" "$out/glyph_list_data.cpp" "$root/resources/glyphlist/glyphlist.txt"
 
+qpdf_objects=()
+for source in "${qpdf_sources[@]}"; do
+  object="$out/$(basename "${source%.cpp}").o"
+  clang++ -std=c++17 -g -O1 -fsanitize=fuzzer-no-link,address,undefined \
+    -fno-sanitize-recover=undefined -DPOINTERHOLDER_TRANSITION=4 -I "$root/src" \
+    $(pkg-config --cflags libqpdf) -c "$root/$source" -o "$object"
+  qpdf_objects+=("$object")
+done
+
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I "$root/src" -DQM_SOURCE_RESOURCES_DIR="\"$root/resources\"" \
   $(pkg-config --cflags icu-uc fontconfig freetype2) \
   -o "$out/font_decoding_fuzzer" "$root/tests/fuzz/font_decoding_fuzzer.cpp" \
-  "${sources[@]/#/$root/}" "$out/bundled_text_tables_data.cpp" \
+  "${sources[@]/#/$root/}" "${qpdf_objects[@]}" "$out/bundled_text_tables_data.cpp" \
   "$out/bundled_code_cmaps_data.cpp" "$out/japanese_code_tables_data.cpp" \
   "$out/glyph_list_data.cpp" \
-  $(pkg-config --libs icu-uc fontconfig freetype2)
+  $(pkg-config --libs icu-uc fontconfig freetype2 libqpdf)
 
 corpus="$out/font_corpus"
 mkdir -p "$corpus"
