@@ -131,7 +131,7 @@ std::optional<qm::PDFValue> PDFResourceConverter::convert(QPDFObjectHandle objec
     return result;
 }
 
-std::optional<qm::PDFValue> PDFResourceConverter::storedStream(QPDFObjectHandle stream,
+std::optional<qm::PDFValue> PDFResourceConverter::storedStream(const QPDFObjectHandle& stream,
                                                                Budget& budget) const {
     if (budget.nodes >= limits_.maxNodes) {
         return std::nullopt;

@@ -69,7 +69,7 @@ class PDFResourceConverter {
 
     // A stream kept as stored, its bytes counted against the budget; none past it or when its
     // filters are not decoded here.
-    std::optional<qm::PDFValue> storedStream(QPDFObjectHandle stream, Budget& budget) const;
+    std::optional<qm::PDFValue> storedStream(const QPDFObjectHandle& stream, Budget& budget) const;
     std::optional<qm::PDFValue> convert(QPDFObjectHandle object, int depth, bool inArray,
                                         Budget& budget) const;
 
