@@ -1,9 +1,10 @@
-// qpdf's crypto provider calls these few functions of the system's crypto library, and only for
-// encrypted documents. Linking the library would load it, its eight dependencies and its
-// initialisation into every process at start-up, which costs more than reading a short document.
-// These definitions load the same library, by the soname the build found, the first time any of
-// them is called, and forward to its own functions. When it cannot be loaded, every call fails the
-// way the library reports a failed initialisation, so qpdf raises its usual error.
+// qpdf's crypto provider calls these few functions of the system's crypto library; a program that
+// reads and never writes PDF files with qpdf calls them only for encrypted documents. Linking the
+// library would load it, its eight dependencies and its initialisation into every process at
+// start-up, which costs more than reading a short document. These definitions load the same
+// library, by the soname the build found, the first time any of them is called, and forward to its
+// own functions. When it cannot be loaded, every call fails the way the library reports a failed
+// initialisation, so qpdf raises its usual error.
 
 #include <dlfcn.h>
 #include <gnutls/crypto.h>
