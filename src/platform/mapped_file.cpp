@@ -41,6 +41,10 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
     return *this;
 }
 
+std::span<const std::uint8_t> MappedFile::keepForProcess() && {
+    return {std::exchange(data_, nullptr), std::exchange(size_, 0)};
+}
+
 MappedFile::~MappedFile() {
     if (data_ != nullptr) {
         ::munmap(const_cast<std::uint8_t*>(data_), size_);

@@ -23,6 +23,9 @@ class MappedFile {
 
     // The mapped bytes; they keep their address when the object is moved.
     std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
+    // The mapped bytes, left mapped to the end of the process: for data handed to code that may
+    // use it until then.
+    std::span<const std::uint8_t> keepForProcess() &&;
 
   private:
     MappedFile(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}

@@ -1,24 +1,24 @@
 #include "platform/system_cjk_faces.h"
 
-#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
+
+#include "platform/mapped_file.h"
 
 namespace qm {
 
 namespace {
 
 // Font files larger than this are not mapped.
-constexpr off_t kMaxFaceFileBytes = off_t{512} * 1024 * 1024;
+constexpr std::uint64_t kMaxFaceFileBytes = std::uint64_t{512} * 1024 * 1024;
 
 struct ConfigDestroyer {
     void operator()(FcConfig* c) const { FcConfigDestroy(c); }
@@ -40,31 +40,6 @@ std::pair<FcChar32, FcChar32> probeCharacters(CjkCollection collection) {
             return {0xAC00, 0xD55C};  // 가 한
     }
     return {0x3042, 0x65E5};
-}
-
-struct Mapping {
-    const unsigned char* data = nullptr;
-    std::size_t size = 0;
-};
-
-std::optional<Mapping> mapFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    struct stat info {};
-    std::optional<Mapping> mapping;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
-        info.st_size <= kMaxFaceFileBytes) {
-        void* data =
-            ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (data != MAP_FAILED) {
-            mapping = Mapping{static_cast<const unsigned char*>(data),
-                              static_cast<std::size_t>(info.st_size)};
-        }
-    }
-    ::close(fd);
-    return mapping;
 }
 
 class FaceRegistry {
@@ -137,17 +112,17 @@ class FaceRegistry {
         }
         auto mapping = mappings_.find(location->first);
         if (mapping == mappings_.end()) {
-            const std::optional<Mapping> mapped = mapFile(location->first);
+            auto mapped = MappedFile::open(location->first, kMaxFaceFileBytes);
             if (!mapped) {
                 return nullptr;
             }
-            mapping = mappings_.emplace(location->first, *mapped).first;
+            mapping = mappings_.emplace(location->first, std::move(*mapped).keepForProcess()).first;
         }
         auto face = std::make_unique<SystemFace>();
         face->path = location->first;
         face->index = location->second;
-        face->data = mapping->second.data;
-        face->size = mapping->second.size;
+        face->data = mapping->second.data();
+        face->size = mapping->second.size();
         faces_.push_back(std::move(face));
         return faces_.back().get();
     }
@@ -159,7 +134,7 @@ class FaceRegistry {
     // kept for the life of the process.
     std::map<int, const SystemFace*> found_;
     std::vector<std::unique_ptr<SystemFace>> faces_;
-    std::map<std::string, Mapping> mappings_;
+    std::map<std::string, std::span<const std::uint8_t>> mappings_;
 };
 
 }  // namespace
