@@ -50,11 +50,51 @@ TEST(PDFMetaTest, DatesReadInThePdfFormAtTheirOffset) {
         {"D:20210207246000Z", std::nullopt},
         {"D:20210207235960Z", std::nullopt},
         {"D:20210200000000Z", std::nullopt},
+        {"D:20210207161528+24'00'", std::nullopt},
+        {"D:20210207161528-05'60'", std::nullopt},
         // Not the form at all.
-        {"D:2021", std::nullopt},
+        {"D:202", std::nullopt},
+        {"D:20213", std::nullopt},
+        {"D:2021020", std::nullopt},
+        {"D:20210207161528 ", std::nullopt},
+        {"D:20210207161528+05'00'x", std::nullopt},
+        {"D:20210207161528X", std::nullopt},
         {"20210207211528", std::nullopt},
         {"yesterday", std::nullopt},
         {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(PDFMeta::dateFromPDFString(c.text), c.expected);
+    }
+}
+
+TEST(PDFMetaTest, ShortDatesAndLooseOffsetsDefaultTheMissingParts) {
+    struct Case {
+        const char* text;
+        sys_seconds expected;
+    };
+    const Case cases[] = {
+        // Every field after the year may be left out: month and day default to 1, the time
+        // of day to midnight, the offset to UT.
+        {"D:2004", sys_days{2004y / January / 1}},
+        {"D:200403", sys_days{2004y / March / 1}},
+        {"D:20040312", sys_days{2004y / March / 12}},
+        {"D:2004031215", sys_days{2004y / March / 12} + 15h},
+        {"D:200403121534", sys_days{2004y / March / 12} + 15h + 34min},
+        {"D:20040312Z", sys_days{2004y / March / 12}},
+        // Offsets as writers give them.
+        {"D:20040101120000Z00'00'", sys_days{2004y / January / 1} + 12h},
+        {"D:20040101120000Z00'00", sys_days{2004y / January / 1} + 12h},
+        {"D:20040101120000+01'00", sys_days{2004y / January / 1} + 11h},
+        {"D:20040101120000+01'30'", sys_days{2004y / January / 1} + 10h + 30min},
+        {"D:20040101120000-0100", sys_days{2004y / January / 1} + 13h},
+        {"D:20040101120000+00", sys_days{2004y / January / 1} + 12h},
+        {"D:20040101120000-05", sys_days{2004y / January / 1} + 17h},
+        {"D:20040101120000+05'", sys_days{2004y / January / 1} + 7h},
+        {"D:20040101120000-", sys_days{2004y / January / 1} + 12h},
+        {"D:200401011200-0130", sys_days{2004y / January / 1} + 13h + 30min},
+        {"D:20040101+09'00'", sys_days{2003y / December / 31} + 15h},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
