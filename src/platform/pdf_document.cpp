@@ -364,10 +364,11 @@ PageGeometry readPageGeometry(const QPDFObjectHandle& page) {
         QPDFObjectHandle rotate = inheritedPageAttribute(page, "/Rotate");
         if (rotate.isNumber()) {
             const double r = rotate.getNumericValue();
-            if (std::isfinite(r)) {
-                const long long quarter =
-                    static_cast<long long>(std::floor(std::fmod(r, 360.0) / 90.0));
-                g.rotation = static_cast<int>(((quarter % 4) + 4) % 4) * 90;
+            // Only whole quarter turns turn the page; any other angle counts as none.
+            const double turn = std::isfinite(r) ? std::fmod(r, 360.0) : 1.0;
+            if (std::fmod(turn, 90.0) == 0.0) {
+                const int quarter = static_cast<int>(turn / 90.0);
+                g.rotation = ((quarter % 4) + 4) % 4 * 90;
             }
         }
     } catch (const std::exception&) {

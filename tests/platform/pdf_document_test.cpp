@@ -35,6 +35,24 @@ TEST(PdfDocumentTest, OpensPagesByNumberWithTheirGeometry) {
     EXPECT_EQ(table.at(3), nullptr);
 }
 
+TEST(PdfDocumentTest, OnlyWholeQuarterTurnsRotateAPage) {
+    struct Case {
+        const char* rotate;
+        int degrees;
+    };
+    const Case cases[] = {
+        {"90", 90},  {"-90", 270},   {"180", 180},  {"-270", 90}, {"450", 90},
+        {"720", 0},  {"270.0", 270}, {"-45", 0},    {"135", 0},   {"45", 0},
+        {"89.5", 0}, {"-315", 0},    {"-450", 270}, {"/R90", 0},  {"(90)", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotate);
+        const QPDFObjectHandle page = QPDFObjectHandle::parse(
+            std::string("<< /Type /Page /MediaBox [0 0 100 200] /Rotate ") + c.rotate + " >>");
+        EXPECT_EQ(readPageGeometry(page).rotation, c.degrees);
+    }
+}
+
 TEST(PdfDocumentTest, InheritedAttributesAndBrokenValues) {
     auto result = PdfDocument::open(
         test::memoryProvider(test::buildPdf(std::vector<TestPage>(1), [](QPDF& pdf) {
