@@ -104,7 +104,12 @@ void PDFWindowController::loadWindow() {
         window_.get(), window_->interaction(), window_->toolbar().pageNumberField(),
         qm::PageJumpCommands::Document{
             [this] { return _documentWrapper ? _documentWrapper->pages() : 0; },
-            [this] { return _showingPage; }});
+            [this] { return _showingPage; },
+            [this] {
+                if (ImageFieldView* const view = window_->imageFieldView()) {
+                    view->setFocus(Qt::OtherFocusReason);
+                }
+            }});
 
     installCommands();
     validation_ = std::make_unique<qm::WindowValidation>(
@@ -440,8 +445,9 @@ PDFInspectorWindowController& PDFWindowController::loadInspector() {
 void PDFWindowController::setShowingPage(std::uint64_t page) {
     _showingPage = page;
     if (window_) {
+        // Only a number being typed is left alone.
         if (QLineEdit* const field = window_->toolbar().pageNumberField();
-            field && !field->hasFocus()) {
+            field && !(field->hasFocus() && field->isModified())) {
             field->setText(QString::number(page));
         }
     }

@@ -27,6 +27,9 @@ PageJumpCommands::PageJumpCommands(QWidget* window, ImageFieldInteraction* inter
                     handlePageJumpToolBarItem(pageField_->text());
                 }
                 resetPageField();
+                if (document_.focusPageView) {
+                    document_.focusPageView();
+                }
             }));
         connections_.push_back(QObject::connect(pageField, &QLineEdit::editingFinished, pageField,
                                                 [this] { resetPageField(); }));

@@ -25,10 +25,13 @@ class PageJumpCommands {
         std::function<long long()> pageCount;
         // The 1-based page shown now.
         std::function<std::uint64_t()> shownPage;
+        // Gives the keyboard back to the page view.
+        std::function<void()> focusPageView;
     };
 
-    // `window` parents the sheet; entering `pageField` jumps to its page, after which (and
-    // when the field is left) it shows the page shown.
+    // `window` parents the sheet; entering `pageField` jumps to its page and hands the keyboard
+    // back to the page view; afterwards (and when the field is left) the field shows the page
+    // shown.
     PageJumpCommands(QWidget* window, ImageFieldInteraction* interaction, QLineEdit* pageField,
                      Document document);
     ~PageJumpCommands();

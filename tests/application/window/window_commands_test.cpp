@@ -515,6 +515,55 @@ TEST_F(WindowCommandsTest, TheToolbarFieldGoesToTheTypedPageOrTheLast) {
     }
 }
 
+TEST_F(WindowCommandsTest, TheToolbarFieldFollowsThePageAfterATypedJump) {
+    const auto controller = open(12);
+    QLineEdit* const field = controller->window().toolbar().pageNumberField();
+    field->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(field->hasFocus());
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("10"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(controller->currentPage(), 10u);
+    // The keyboard goes back to the page view.
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_TRUE(controller->imageFieldView()->hasFocus());
+
+    struct Step {
+        WindowAction action;
+        std::uint64_t page;
+    };
+    const Step steps[] = {
+        {WindowAction::goToNextPage, 11},    {WindowAction::goBackHistory, 10},
+        {WindowAction::goBackHistory, 1},    {WindowAction::goForwardHistory, 10},
+        {WindowAction::goToPreviousPage, 9},
+    };
+    for (const Step& step : steps) {
+        controller->perform(step.action);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(controller->currentPage(), step.page);
+        EXPECT_EQ(field->text(), QString::number(step.page));
+    }
+
+    // A field that holds the keyboard but no typing still follows the page; a number being
+    // typed is left alone until it is entered or the field is left.
+    field->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(field->hasFocus());
+    controller->perform(WindowAction::goToNextPage);
+    EXPECT_EQ(field->text(), QStringLiteral("10"));
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("3"));
+    controller->perform(WindowAction::goToNextPage);
+    EXPECT_EQ(controller->currentPage(), 11u);
+    EXPECT_EQ(field->text(), QStringLiteral("3"));
+    controller->imageFieldView()->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controller->currentPage(), 11u);
+    EXPECT_EQ(field->text(), QStringLiteral("11"));
+}
+
 TEST_F(WindowCommandsTest, HistoryFollowsJumpsAndLinks) {
     const auto controller = open(12);
     QLineEdit* const field = controller->window().toolbar().pageNumberField();
