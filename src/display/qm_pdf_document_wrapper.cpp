@@ -138,6 +138,14 @@ std::shared_ptr<ActivePageHandler> QMPDFDocumentWrapper::requestImageAtPage(
     return handler;
 }
 
+std::shared_ptr<ActivePageHandler> QMPDFDocumentWrapper::requestImageAtPage(
+    long long /*index*/, qm::RectD /*box*/, qm::SizeD /*size*/, std::size_t /*tileW*/,
+    std::size_t /*tileH*/, QImage* /*forContext*/, qm::RectD /*priolityField*/,
+    std::shared_ptr<const std::vector<LinkAnnotation>> /*annotations*/,
+    const PDFDrawingCompletionHandler& /*complete*/) {
+    return nullptr;
+}
+
 std::vector<std::shared_ptr<qm::Operation>> QMPDFDocumentWrapper::operations() const {
     return drawingQueue_.operations();
 }

@@ -5,6 +5,9 @@
 
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <QImage>
+
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <unordered_set>
@@ -64,6 +67,14 @@ class QMPDFDocumentWrapper {
         long long index, qm::RectD box, qm::SizeD size, std::weak_ptr<const void> owner,
         std::shared_ptr<const std::vector<LinkAnnotation>> annotations, int priority,
         PDFDrawingCompletionHandler complete);
+
+    // The tiled form of the request: queues nothing, draws nothing into `forContext`, never
+    // calls `complete` and answers none.
+    std::shared_ptr<ActivePageHandler> requestImageAtPage(
+        long long index, qm::RectD box, qm::SizeD size, std::size_t tileW, std::size_t tileH,
+        QImage* forContext, qm::RectD priolityField,
+        std::shared_ptr<const std::vector<LinkAnnotation>> annotations,
+        const PDFDrawingCompletionHandler& complete);
 
     // The queue's operations, running first.
     std::vector<std::shared_ptr<qm::Operation>> operations() const;

@@ -185,6 +185,23 @@ TEST(WrapperTest, SuspendedRequestsRunAfterResumeAndCancelledOnesNever) {
     EXPECT_TRUE(kept->renderingOperations[0].expired());
 }
 
+TEST(WrapperTest, TheTiledRequestQueuesAndDrawsNothing) {
+    QMPDFDocumentWrapper wrapper(qm::test::memoryProvider(qm::test::buildBlankPdf(2)));
+    wrapper.setQueueSuspended(true);
+    QImage context(16, 8, QImage::Format_ARGB32_Premultiplied);
+    context.fill(Qt::transparent);
+    std::atomic<int> calls{0};
+    const auto handle =
+        wrapper.requestImageAtPage(1, {0, 0, 200, 100}, {16, 8}, 4, 4, &context, {0, 0, 100, 100},
+                                   nullptr, [&](const QImage&) { ++calls; });
+    EXPECT_EQ(handle, nullptr);
+    EXPECT_TRUE(wrapper.operations().empty());
+    wrapper.setQueueSuspended(false);
+    wrapper.stopAllOperations();
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(context.pixelColor(8, 4).alpha(), 0);
+}
+
 // Holds the queue until it is cancelled, so that requests queued behind it are still waiting.
 class HoldUntilCancelled final : public qm::Operation {
   public:
