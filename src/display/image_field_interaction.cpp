@@ -313,16 +313,31 @@ bool ImageFieldInteraction::canDragMove() const {
            (scrollView_->hasHorizontalScroller() || scrollView_->hasVerticalScroller());
 }
 
-void ImageFieldInteraction::handleLink(const LinkAnnotation& link) {
+qm::LinkTarget ImageFieldInteraction::followTarget(const LinkAnnotation& link) const {
     const qm::LinkTarget target = qm::linkTarget(link);
     switch (target.kind) {
-        case qm::LinkTarget::Kind::OpenAddress: {
-            const QUrl url(QString::fromStdString(target.address), QUrl::StrictMode);
-            if (url.isValid()) {
-                opener_(url);
+        case qm::LinkTarget::Kind::OpenAddress:
+            if (!QUrl(QString::fromStdString(target.address), QUrl::StrictMode).isValid()) {
+                return {};
             }
+            return target;
+        case qm::LinkTarget::Kind::ShowPage:
+            if (target.page >= shape().count) {
+                return {};
+            }
+            return target;
+        case qm::LinkTarget::Kind::None:
+            return {};
+    }
+    return {};
+}
+
+void ImageFieldInteraction::handleLink(const LinkAnnotation& link) {
+    const qm::LinkTarget target = followTarget(link);
+    switch (target.kind) {
+        case qm::LinkTarget::Kind::OpenAddress:
+            opener_(QUrl(QString::fromStdString(target.address), QUrl::StrictMode));
             return;
-        }
         case qm::LinkTarget::Kind::ShowPage:
             showPage(target.page);
             return;
@@ -372,7 +387,9 @@ void ImageFieldInteraction::updateLinkCursor(qm::PointD viewPoint) {
     if (!view_ || dragMode_) {
         return;
     }
-    const bool overLink = linkAtPoint(viewPoint).has_value();
+    const std::optional<LinkAnnotation> link = linkAtPoint(viewPoint);
+    const bool overLink =
+        link.has_value() && followTarget(*link).kind != qm::LinkTarget::Kind::None;
     if (overLink == pointingHand_) {
         return;
     }

@@ -17,6 +17,7 @@
 #include "display/key_navigation.h"
 #include "display/link_annotation.h"
 #include "display/link_hit_test.h"
+#include "display/link_policy.h"
 #include "platform/magnifying_scroll_view.h"
 #include "platform/notification_center.h"
 
@@ -61,6 +62,9 @@ class ImageFieldInteraction : public QObject {
     bool canDragMove() const;
     bool isDragging() const { return dragging_; }
     void handleLink(const LinkAnnotation& link);
+    // What a click on `link` does: nothing for a refused or malformed address or a page the
+    // document does not have. The pointing hand shows only where this is not nothing.
+    qm::LinkTarget followTarget(const LinkAnnotation& link) const;
     void setAddressOpener(AddressOpener opener);
     // The link under a point of the view (view space), among the shown pages.
     std::optional<LinkAnnotation> linkAtPoint(qm::PointD viewPoint) const;

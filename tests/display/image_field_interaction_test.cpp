@@ -353,6 +353,56 @@ TEST_F(ImageFieldInteractionTest, LinkCursorFollowsThePagesUnderAStillPointer) {
     EXPECT_EQ(view().cursor().shape(), Qt::PointingHandCursor);
 }
 
+TEST_F(ImageFieldInteractionTest, LinkCursorOnlyWhereAClickWouldFollow) {
+    // One link per band of the page; the last two overlap, the refused one on top.
+    const auto band = [](int row) { return RectD{50, 740.0 - row * 60.0, 300, 40}; };
+    const struct {
+        const char* name;
+        LinkAnnotation link;
+        bool follows;
+    } cases[] = {
+        {"web address", {band(0), "https://example.com/", 0}, true},
+        {"mail address", {band(1), "mailto:someone@example.com", 0}, true},
+        {"page of the document", {band(2), std::nullopt, 4}, true},
+        {"local file", {band(3), "file:///etc/passwd", 0}, false},
+        {"script", {band(4), "javascript:alert(1)", 0}, false},
+        {"other scheme", {band(5), "custom-handler:run", 0}, false},
+        {"malformed address", {band(6), "https://exa mple.com/", 0}, false},
+        {"page the document lacks", {band(7), std::nullopt, 5}, false},
+        {"no target", {band(8), std::nullopt, 0}, false},
+        {"refused link over a followed one", {band(9), "file:///tmp/x", 0}, false},
+    };
+    std::vector<LinkAnnotation> links;
+    for (const auto& c : cases) {
+        links.push_back(c.link);
+    }
+    links.insert(links.end() - 1, {band(9), "https://under.example/", 0});
+    const auto bands = std::make_shared<FixedLinks>(links);
+    view().setDelegate(bands);
+    // The page is asked for again, now with these links.
+    view().setNeedsForceUpdate(true);
+    showImages();
+    ASSERT_EQ(view().showingPages().at(0)->annots->size(), links.size());
+    ASSERT_GT(visible().maxY(), 800 - band(9).minY());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Layer space has y down: the band's middle.
+        const PointD point{100, 800 - (c.link.rect.minY() + 20)};
+        mouse(QEvent::MouseMove, widgetAt({10, 10}));
+        mouse(QEvent::MouseMove, widgetAt(point));
+        EXPECT_EQ(view().cursor().shape() == Qt::PointingHandCursor, c.follows);
+        // The click agrees with the cursor.
+        opened.clear();
+        mouse(QEvent::MouseButtonPress, widgetAt(point));
+        mouse(QEvent::MouseButtonRelease, widgetAt(point));
+        EXPECT_EQ(!opened.empty() || view().currentPage() != 0, c.follows);
+        if (view().currentPage() != 0) {
+            interaction->showPage(0);
+            showImages();
+        }
+    }
+}
+
 TEST_F(ImageFieldInteractionTest, ClicksFollowOneLink) {
     showImages();
     const struct {
