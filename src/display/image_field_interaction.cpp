@@ -11,6 +11,7 @@
 
 #include "display/link_policy.h"
 #include "display/page_navigation.h"
+#include "display/reveal_rect.h"
 #include "display/zoom_fit.h"
 
 namespace {
@@ -177,6 +178,32 @@ void ImageFieldInteraction::showPageAt(long long page, bool toTop) {
         scrollView_->constrainBoundsRect({bounds.minX(), y, bounds.width(), bounds.height()});
     // The horizontal position is the one the re-layout left.
     scrollView_->scrollToPoint(constrained.origin);
+}
+
+void ImageFieldInteraction::scrollPageRectToVisible(long long page, const qm::RectD& rectInBox) {
+    const pdf::pdf_field_layout* const layout = view_ ? view_->layout() : nullptr;
+    if (!layout || !view_->host() || page < 0) {
+        return;
+    }
+    const auto index = static_cast<std::size_t>(page);
+    const pdf::pdf_page_info* record = nullptr;
+    if (view_->layoutMode() == ImageFieldLayoutModeContinuous) {
+        if (index < layout->pages.size()) {
+            record = &layout->pages[index];
+        }
+    } else if (layout->first.index == index && index < layout->pages.size()) {
+        record = &layout->first;
+    } else if (layout->has_second && layout->second.index == index) {
+        record = &layout->second;
+    }
+    if (!record) {
+        return;
+    }
+    const qm::RectD target = qm::boxRectInView(rectInBox, *record);
+    if (const std::optional<qm::PointD> origin =
+            qm::originRevealing(target, view_->host()->visibleRect())) {
+        view_->host()->scrollToPoint(*origin);
+    }
 }
 
 void ImageFieldInteraction::scrollViewBy(qm::PointD delta) {

@@ -40,6 +40,9 @@ class ImageFieldInteraction : public QObject {
     void moveToPreviousPage();
     unsigned long long currentPDFPage() const;
     void showPageAt(long long page, bool toTop);
+    // Scrolls a rectangle of a laid-out page (box space, y up) into view, centred along each
+    // axis on which it was not in view; a page not laid out now is left alone.
+    void scrollPageRectToVisible(long long page, const qm::RectD& rectInBox);
     void scrollViewBy(qm::PointD delta);
     // Continuous mode: the page nearest to the visible centre becomes current.
     void checkCurrentPage();

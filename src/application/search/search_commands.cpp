@@ -192,10 +192,15 @@ void SearchCommands::goCurrentSearchResult() {
     if (view && number >= 1) {
         view->clearAllSelection();
         view->setSelectionPath(path, number - 1);
-        if (ImageFieldInteraction* const interaction = controller_.interaction()) {
+        ImageFieldInteraction* const interaction = controller_.interaction();
+        if (interaction) {
             interaction->showPage(number - 1);
         }
         view->reflect();
+        // The hit itself comes into view, on the page just shown as on the current one.
+        if (interaction && !rectInPDF.isNull()) {
+            interaction->scrollPageRectToVisible(number - 1, r);
+        }
     }
     selectCurrentSearchItem();
 }

@@ -372,6 +372,57 @@ TEST_F(SearchCommandsTest, TheHighlightLiesOnTheGlyphs) {
     }
 }
 
+TEST_F(SearchCommandsTest, TheHitIsScrolledIntoViewOnTheCurrentPageAndOnAnother) {
+    // Hits at the foot of page 1 (the current page), at the foot of page 2 on the right, and
+    // near the top of page 3.
+    const std::string document = documentOf({
+        {line(72, 700, "head") + line(72, 30, "needle")},
+        {line(500, 20, "needle")},
+        {line(72, 760, "needle")},
+    });
+    const struct {
+        const char* name;
+        A layout;
+    } modes[] = {{"page by page", A::singlePageLayout},
+                 {"continuous", A::singlePageContinuousLayout}};
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        const auto controller = open(qm::test::memoryProvider(document));
+        ASSERT_NE(controller->pdfParseDocument(), nullptr);
+        controller->window().resize(900, 700);
+        controller->showWindow();
+        controller->scrollView()->setMagnificationAnimationDuration(std::chrono::milliseconds(0));
+        controller->perform(mode.layout);
+        controller->scrollView()->setMagnification(2.0);
+        QCoreApplication::processEvents();
+        ImageFieldView* const view = controller->imageFieldView();
+        ASSERT_NE(view->host(), nullptr);
+        ASSERT_EQ(controller->currentPage(), 1u);
+        for (const long long page : {1, 2, 3}) {
+            SCOPED_TRACE(page);
+            search(*controller, "needle");
+            ASSERT_EQ(shownPage(*controller), page);
+            EXPECT_EQ(controller->currentPage(), static_cast<std::uint64_t>(page));
+            const QRectF inBox = highlightOnPage(*controller, page);
+            ASSERT_FALSE(inBox.isEmpty());
+            // The pages are unturned: box space is the page frame flipped upright.
+            const pdf::pdf_page_info& record =
+                mode.layout == A::singlePageLayout
+                    ? view->layout()->first
+                    : view->layout()->pages.at(static_cast<std::size_t>(page - 1));
+            const qm::RectD frame = pdf::frame_at_scale(record, 1.0);
+            const QRectF inView(frame.minX() + inBox.left(), frame.maxY() - inBox.bottom(),
+                                inBox.width(), inBox.height());
+            const qm::RectD v = view->host()->visibleRect();
+            const QRectF visible(v.minX(), v.minY(), v.width(), v.height());
+            ASSERT_LT(visible.height(), 400);
+            EXPECT_TRUE(visible.contains(inView))
+                << "visible " << v.minX() << "," << v.minY() << " " << v.width() << "x"
+                << v.height() << " hit " << inView.x() << "," << inView.y();
+        }
+    }
+}
+
 TEST_F(SearchCommandsTest, CopyPutsTheHitOnTheClipboard) {
     struct Case {
         const char* text;
