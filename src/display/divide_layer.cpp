@@ -1,8 +1,6 @@
 #include "display/divide_layer.h"
 
-#include <utility>
-
-void DivideLayer::setBackBuffer(QImage buffer) {
+void DivideLayer::setBackBuffer(const QImage& buffer) {
     if (buffer.isNull()) {
         m_back_buffer.reset();
         return;
@@ -22,7 +20,7 @@ void DivideLayer::clean() {
 std::shared_ptr<ActivePageHandler> DivideLayer::requestRenderWithRenderer(
     const std::shared_ptr<QMPDFDocumentWrapper>& /*renderer*/, long long /*atPage*/,
     qm::RectD /*box*/, qm::SizeD /*size*/,
-    std::shared_ptr<const std::vector<LinkAnnotation>> /*anntations*/, qm::RectD /*priorityField*/,
-    const PDFDrawingCompletionHandler& /*complete*/) {
+    const std::shared_ptr<const std::vector<LinkAnnotation>>& /*anntations*/,
+    qm::RectD /*priorityField*/, const PDFDrawingCompletionHandler& /*complete*/) {
     return nullptr;
 }

@@ -26,7 +26,7 @@ class DivideLayer : public PageLayer {
     QImage* backBuffer() { return m_back_buffer ? &*m_back_buffer : nullptr; }
     // Takes `buffer` as the back buffer, converted to the back buffer's format; a null image
     // leaves none.
-    void setBackBuffer(QImage buffer);
+    void setBackBuffer(const QImage& buffer);
 
     // The layer's contents become an image of what the back buffer holds now; later drawing
     // into the buffer leaves them as they are. Without a back buffer the contents go.
@@ -36,7 +36,7 @@ class DivideLayer : public PageLayer {
     // The render request of this layer: starts nothing, calls nothing and answers none.
     std::shared_ptr<ActivePageHandler> requestRenderWithRenderer(
         const std::shared_ptr<QMPDFDocumentWrapper>& renderer, long long atPage, qm::RectD box,
-        qm::SizeD size, std::shared_ptr<const std::vector<LinkAnnotation>> anntations,
+        qm::SizeD size, const std::shared_ptr<const std::vector<LinkAnnotation>>& anntations,
         qm::RectD priorityField, const PDFDrawingCompletionHandler& complete);
 
   private:

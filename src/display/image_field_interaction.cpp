@@ -341,7 +341,7 @@ bool ImageFieldInteraction::canDragMove() const {
 }
 
 qm::LinkTarget ImageFieldInteraction::followTarget(const LinkAnnotation& link) const {
-    const qm::LinkTarget target = qm::linkTarget(link);
+    qm::LinkTarget target = qm::linkTarget(link);
     switch (target.kind) {
         case qm::LinkTarget::Kind::OpenAddress:
             if (!QUrl(QString::fromStdString(target.address), QUrl::StrictMode).isValid()) {

@@ -141,7 +141,7 @@ std::shared_ptr<ActivePageHandler> QMPDFDocumentWrapper::requestImageAtPage(
 std::shared_ptr<ActivePageHandler> QMPDFDocumentWrapper::requestImageAtPage(
     long long /*index*/, qm::RectD /*box*/, qm::SizeD /*size*/, std::size_t /*tileW*/,
     std::size_t /*tileH*/, QImage* /*forContext*/, qm::RectD /*priolityField*/,
-    std::shared_ptr<const std::vector<LinkAnnotation>> /*annotations*/,
+    const std::shared_ptr<const std::vector<LinkAnnotation>>& /*annotations*/,
     const PDFDrawingCompletionHandler& /*complete*/) {
     return nullptr;
 }

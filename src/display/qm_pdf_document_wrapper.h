@@ -73,7 +73,7 @@ class QMPDFDocumentWrapper {
     std::shared_ptr<ActivePageHandler> requestImageAtPage(
         long long index, qm::RectD box, qm::SizeD size, std::size_t tileW, std::size_t tileH,
         QImage* forContext, qm::RectD priolityField,
-        std::shared_ptr<const std::vector<LinkAnnotation>> annotations,
+        const std::shared_ptr<const std::vector<LinkAnnotation>>& annotations,
         const PDFDrawingCompletionHandler& complete);
 
     // The queue's operations, running first.
