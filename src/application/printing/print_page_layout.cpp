@@ -30,8 +30,10 @@ double effectiveScalingFactor(std::optional<double> scalingFactor) {
 }
 
 int normalizedQuarterTurn(long long degrees) {
-    const long long turned = ((degrees % 360) + 360) % 360;
-    return static_cast<int>(turned / 90 * 90);
+    if (degrees % 90 != 0) {
+        return 0;
+    }
+    return static_cast<int>(((degrees % 360) + 360) % 360);
 }
 
 int displayedRotationOf(const std::optional<std::map<long long, int>>& rotations, long long number,

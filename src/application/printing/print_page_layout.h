@@ -43,8 +43,8 @@ double maxScaleWithPageSize(SizeD paperSize, SizeD pageSize);
 // The dialog's scale, or 1 when it is missing, zero, negative or not finite.
 double effectiveScalingFactor(std::optional<double> scalingFactor);
 
-// Any angle brought to a quarter turn in 0 … 270: multiples of 90 modulo 360, other angles
-// rounded down to the quarter turn below them.
+// Any angle brought to a quarter turn in 0 … 270: multiples of 90 modulo 360; any other angle
+// is no turn, as the page view takes it.
 int normalizedQuarterTurn(long long degrees);
 
 // The rotation the window shows page `number` (1-based) with, from the window's rotations when

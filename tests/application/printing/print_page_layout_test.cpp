@@ -205,9 +205,15 @@ TEST(PrintPageLayoutTest, DisplayedRotationComesFromTheWindowElseThePage) {
     EXPECT_EQ(displayedRotationOf(window, 4, 270), 270);  // not in the window: its own
     EXPECT_EQ(displayedRotationOf(std::nullopt, 2, 90), 90);
     EXPECT_EQ(displayedRotationOf(std::nullopt, 2, -90), 270);
-    EXPECT_EQ(normalizedQuarterTurn(45), 0);
-    EXPECT_EQ(normalizedQuarterTurn(359), 270);
-    EXPECT_EQ(normalizedQuarterTurn(720), 0);
+    // Only whole quarter turns turn; any other angle is none, as on screen.
+    struct Turn {
+        long long degrees;
+        int turned;
+    };
+    for (const Turn t : {Turn{45, 0}, Turn{359, 0}, Turn{135, 0}, Turn{-45, 0}, Turn{720, 0},
+                         Turn{-90, 270}, Turn{450, 90}, Turn{-540, 180}}) {
+        EXPECT_EQ(normalizedQuarterTurn(t.degrees), t.turned) << t.degrees;
+    }
 }
 
 TEST(PrintPageLayoutTest, PlacementAndImageSize) {
