@@ -376,9 +376,9 @@ TEST_F(SearchCommandsTest, TheHitIsScrolledIntoViewOnTheCurrentPageAndOnAnother)
     // Hits at the foot of page 1 (the current page), at the foot of page 2 on the right, and
     // near the top of page 3.
     const std::string document = documentOf({
-        {line(72, 700, "head") + line(72, 30, "needle")},
-        {line(500, 20, "needle")},
-        {line(72, 760, "needle")},
+        {line(72, 700, "head") + line(72, 30, "needle"), ""},
+        {line(500, 20, "needle"), ""},
+        {line(72, 760, "needle"), ""},
     });
     const struct {
         const char* name;
