@@ -4,8 +4,9 @@
 // pages, each with one link), shown off screen in a 900 × 700 window at its middle page.
 //   layers_bench [--pages N ...] [--repaints N] [--lookups N]
 // Prints one line per document:
-//   pages=N layout_switch_ms=X repaint_ms=X link_lookup_us=X
-// then the repaint ratio of the largest document to the smallest.
+//   pages=N layout_switch_ms=X (cpu X) repaint_ms=X (cpu X) link_lookup_us=X
+// then the repaint ratio of the largest document to the smallest. The CPU figures are the main
+// thread's own time, steadier than the wall-clock ones on a busy machine.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +15,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,6 +32,12 @@ using Clock = std::chrono::steady_clock;
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double threadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // One content stream shared by every page, one page object per page under one page-tree node.
@@ -61,8 +70,8 @@ std::string makePdf(long long pages) {
         std::snprintf(line, sizeof line, "%010zu 00000 n \n", offsets[i]);
         out += line;
     }
-    out += "trailer\n<< /Size " + std::to_string(offsets.size()) +
-           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    out += "trailer\n<< /Size " + std::to_string(offsets.size()) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
     return out;
 }
 
@@ -83,7 +92,9 @@ class OneLinkPerPage final : public ImageFieldViewDelegate {
 struct Figures {
     long long pages = 0;
     double layoutSwitchMs = 0;
+    double layoutSwitchCpuMs = 0;
     double repaintMs = 0;
+    double repaintCpuMs = 0;
     double linkLookupUs = 0;
 };
 
@@ -105,9 +116,11 @@ Figures measure(long long pages, int repaints, int lookups) {
     QCoreApplication::processEvents();
 
     const Clock::time_point switchStart = Clock::now();
+    const double switchCpu = threadCpuMilliseconds();
     view.setLayoutMode(ImageFieldLayoutModeContinuous);
     view.reflect();
     figures.layoutSwitchMs = millisecondsSince(switchStart);
+    figures.layoutSwitchCpuMs = threadCpuMilliseconds() - switchCpu;
 
     window.interaction().showPage(pages / 2);
     // The visible pages' images arrive, so that the repaints draw them and their links count.
@@ -124,10 +137,12 @@ Figures measure(long long pages, int repaints, int lookups) {
     QWidget* const surface = window.scrollView().viewport();
     surface->repaint();
     const Clock::time_point paintStart = Clock::now();
+    const double paintCpu = threadCpuMilliseconds();
     for (int i = 0; i < repaints; ++i) {
         surface->repaint();
     }
     figures.repaintMs = millisecondsSince(paintStart) / std::max(1, repaints);
+    figures.repaintCpuMs = (threadCpuMilliseconds() - paintCpu) / std::max(1, repaints);
 
     // A point on the link of the middle page.
     const pdf::pdf_page_info& middle = view.layout()->pages[static_cast<std::size_t>(pages / 2)];
@@ -177,18 +192,21 @@ int main(int argc, char** argv) {
             continue;
         }
         const Figures f = measure(count, repaints, lookups);
-        std::printf("pages=%lld layout_switch_ms=%.1f repaint_ms=%.3f link_lookup_us=%.1f\n",
-                    f.pages, f.layoutSwitchMs, f.repaintMs, f.linkLookupUs);
+        std::printf(
+            "pages=%lld layout_switch_ms=%.1f (cpu %.1f) repaint_ms=%.3f (cpu %.3f) "
+            "link_lookup_us=%.1f\n",
+            f.pages, f.layoutSwitchMs, f.layoutSwitchCpuMs, f.repaintMs, f.repaintCpuMs,
+            f.linkLookupUs);
         std::fflush(stdout);
         all.push_back(f);
     }
     if (all.size() >= 2) {
         const auto [smallest, largest] = std::minmax_element(
-            all.begin(), all.end(), [](const Figures& a, const Figures& b) {
-                return a.pages < b.pages;
-            });
-        std::printf("repaint_ratio=%.2f (pages=%lld against pages=%lld)\n",
-                    largest->repaintMs / std::max(1e-9, smallest->repaintMs), largest->pages,
+            all.begin(), all.end(),
+            [](const Figures& a, const Figures& b) { return a.pages < b.pages; });
+        std::printf("repaint_ratio=%.2f (cpu %.2f) (pages=%lld against pages=%lld)\n",
+                    largest->repaintMs / std::max(1e-9, smallest->repaintMs),
+                    largest->repaintCpuMs / std::max(1e-9, smallest->repaintCpuMs), largest->pages,
                     smallest->pages);
     }
     return 0;
