@@ -57,16 +57,12 @@ void ImageFieldView::setupContinousLayers() {
     const auto block = std::make_shared<std::vector<PageLayer>>(count);
     m_continous_layers.clear();
     m_continous_layers.reserve(count);
-    m_sublayers.reserve(m_sublayers.size() + count);
     for (std::size_t i = 0; i < count; ++i) {
         PageLayer& layer = (*block)[i];
         layer.backgroundColor = Qt::white;
         layer.contentsScale = scale;
         layer.bounds = pdf::bounds_at_scale(m_layout->pages[i], 1.0);
-        std::shared_ptr<PageLayer> shared(block, &layer);
-        // New layers: none of them can be in the tree yet.
-        m_sublayers.push_back(shared);
-        m_continous_layers.push_back(std::move(shared));
+        m_continous_layers.emplace_back(block, &layer);
     }
 }
 
