@@ -373,28 +373,25 @@ void ImageFieldInteraction::handleLink(const LinkAnnotation& link) {
     }
 }
 
-std::vector<qm::PageLinks> ImageFieldInteraction::shownPageLinks() const {
+std::vector<qm::PageLinks> ImageFieldInteraction::shownPageLinks(qm::PointD viewPoint) const {
     std::vector<qm::PageLinks> pages;
     if (!view_ || !view_->layout()) {
         return pages;
     }
     const auto& records = view_->layout()->pages;
     // In paint order, so that the last one is on top.
-    for (const auto& layer : view_->pageLayers()) {
-        for (const auto& [page, handle] : view_->showingPages()) {
-            if (handle->layer.lock() != layer || page < 0 ||
-                static_cast<std::size_t>(page) >= records.size()) {
-                continue;
-            }
-            pages.push_back(
-                {layer->geometry(), records[static_cast<std::size_t>(page)].box, handle->annots});
+    for (const auto& shown : view_->shownPagesInBand(viewPoint.y, viewPoint.y)) {
+        if (shown.page < 0 || static_cast<std::size_t>(shown.page) >= records.size()) {
+            continue;
         }
+        pages.push_back({shown.layer->geometry(), records[static_cast<std::size_t>(shown.page)].box,
+                         shown.handle->annots});
     }
     return pages;
 }
 
 std::optional<LinkAnnotation> ImageFieldInteraction::linkAtPoint(qm::PointD viewPoint) const {
-    return qm::linkAt(viewPoint, shownPageLinks());
+    return qm::linkAt(viewPoint, shownPageLinks(viewPoint));
 }
 
 qm::PointD ImageFieldInteraction::toView(QPointF widgetPoint) const {

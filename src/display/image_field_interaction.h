@@ -90,7 +90,8 @@ class ImageFieldInteraction : public QObject {
     // The cursor for where the pointer last was over the view, after the pages under it
     // changed.
     void refreshLinkCursor();
-    std::vector<qm::PageLinks> shownPageLinks() const;
+    // The shown pages whose layers may hold `viewPoint`, in paint order.
+    std::vector<qm::PageLinks> shownPageLinks(qm::PointD viewPoint) const;
     qm::PointD toView(QPointF widgetPoint) const;
     void magnificationDidEnd();
 

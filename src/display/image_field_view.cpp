@@ -421,12 +421,22 @@ void ImageFieldView::moveToPage(long long page) {
 
 // Painting.
 
-void ImageFieldView::paintEvent(QPaintEvent* /*event*/) {
+void ImageFieldView::paintEvent(QPaintEvent* event) {
     updateLayer();
-    QPainter painter(this);
     const QTransform toWidget = host_ ? host_->viewToWidget() : QTransform();
-    for (const auto& layer : m_sublayers) {
-        layer->paint(painter, toWidget);
+    bool invertible = false;
+    const QTransform toView = toWidget.inverted(&invertible);
+    if (!invertible) {
+        return;
+    }
+    // Only the layers that meet the exposed part of the view.
+    const QRectF exposed = toView.mapRect(QRectF(event->rect()));
+    const qm::RectD area(exposed.x(), exposed.y(), exposed.width(), exposed.height());
+    QPainter painter(this);
+    for (const auto& layer : pageLayersInBand(area.minY(), area.maxY())) {
+        if (qm::layerFrameInView(layer->geometry()).intersects(area)) {
+            layer->paint(painter, toWidget);
+        }
     }
 }
 

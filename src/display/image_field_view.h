@@ -151,8 +151,22 @@ class ImageFieldView : public QWidget {
     const std::map<long long, std::shared_ptr<ActivePageHandler>>& showingPages() const {
         return m_showing;
     }
-    // The page layers under the view's own layer, in paint order.
-    const std::vector<std::shared_ptr<PageLayer>>& pageLayers() const { return m_sublayers; }
+    // The page layers under the view's own layer, in paint order: in continuous mode every
+    // page's layer, in page order.
+    const std::vector<std::shared_ptr<PageLayer>>& pageLayers() const {
+        return m_continous_layers.empty() ? m_sublayers : m_continous_layers;
+    }
+    // The page layers, in paint order, that may meet the band of view space from `top` to
+    // `bottom`: every layer that meets it is among them. In continuous mode only the layers
+    // near the band are looked at.
+    std::vector<std::shared_ptr<PageLayer>> pageLayersInBand(double top, double bottom) const;
+    // The shown pages whose layers may meet the band, in paint order.
+    struct ShownPage {
+        long long page = 0;
+        std::shared_ptr<PageLayer> layer;
+        std::shared_ptr<ActivePageHandler> handle;
+    };
+    std::vector<ShownPage> shownPagesInBand(double top, double bottom) const;
     std::shared_ptr<PageLayer> firstLayer() const { return m_first_layer; }
     std::shared_ptr<PageLayer> secondLayer() const { return m_second_layer; }
     const std::vector<std::shared_ptr<PageLayer>>& continuousLayers() const {
@@ -224,8 +238,11 @@ class ImageFieldView : public QWidget {
     std::vector<std::shared_ptr<PageLayer>> m_continous_layers;
     std::map<long long, QPainterPath> m_selection;
     std::map<long long, SelectionEntry> m_selection_layer;
-    // The sublayers of the view's own layer.
+    // The sublayers of the view's own layer in page-by-page mode; in continuous mode they are
+    // the continuous layers themselves.
     std::vector<std::shared_ptr<PageLayer>> m_sublayers;
+    // Half the height of the tallest continuous layer in view space.
+    double m_layer_reach = 0;
 
     bool _fitToWindow = false;
     bool _magnifing = false;

@@ -1,8 +1,10 @@
 // The page layers of the view: made per layout mode, placed from the layout model, and the
 // refresh that decides which page images to request.
 #include <algorithm>
+#include <cmath>
 
 #include "display/image_field_view.h"
+#include "display/layer_band.h"
 #include "display/qm_pdf_document_wrapper.h"
 #include "platform/screen_info.h"
 
@@ -50,13 +52,17 @@ void ImageFieldView::setupPageLayers() {
 
 void ImageFieldView::setupContinousLayers() {
     const double scale = qm::mainScreenBackingScaleFactor();
+    const std::size_t count = m_layout->pages.size();
+    // One block holds every page's layer; each layer's pointer shares the block's lifetime.
+    const auto block = std::make_shared<std::vector<PageLayer>>(count);
     m_continous_layers.clear();
-    m_continous_layers.reserve(m_layout->pages.size());
-    for (const pdf::pdf_page_info& page : m_layout->pages) {
-        auto layer = makePageLayer(scale);
-        layer->bounds = pdf::bounds_at_scale(page, 1.0);
-        addSublayer(layer);
-        m_continous_layers.push_back(std::move(layer));
+    m_continous_layers.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        PageLayer& layer = (*block)[i];
+        layer.backgroundColor = Qt::white;
+        layer.contentsScale = scale;
+        layer.bounds = pdf::bounds_at_scale(m_layout->pages[i], 1.0);
+        m_continous_layers.emplace_back(block, &layer);
     }
 }
 
@@ -86,11 +92,54 @@ void ImageFieldView::layoutContinousLayers() {
         return;
     }
     const std::size_t count = std::min(m_layout->pages.size(), m_continous_layers.size());
+    double reach = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const pdf::pdf_page_info& page = m_layout->pages[i];
         m_continous_layers[i]->position = page.center;
         m_continous_layers[i]->transform = pdf::rotation_transform(page);
+        // A layer shows its page's displayed size about its position.
+        const double half = pdf::displayed_size(page).height / 2;
+        if (std::isfinite(half)) {
+            reach = std::max(reach, half);
+        }
     }
+    m_layer_reach = reach;
+}
+
+std::vector<std::shared_ptr<PageLayer>> ImageFieldView::pageLayersInBand(double top,
+                                                                         double bottom) const {
+    if (m_continous_layers.empty()) {
+        // Page by page: at most the two layers of the spread.
+        return m_sublayers;
+    }
+    const PageRange near = qm::layersNearBand(m_continous_layers, m_layer_reach, top, bottom);
+    const auto first = m_continous_layers.begin() + static_cast<std::ptrdiff_t>(near.location);
+    return {first, first + static_cast<std::ptrdiff_t>(near.length)};
+}
+
+std::vector<ImageFieldView::ShownPage> ImageFieldView::shownPagesInBand(double top,
+                                                                        double bottom) const {
+    std::vector<ShownPage> shown;
+    if (m_continous_layers.empty()) {
+        for (const auto& layer : m_sublayers) {
+            for (const auto& [page, handle] : m_showing) {
+                if (handle->layer.lock() == layer) {
+                    shown.push_back({page, layer, handle});
+                }
+            }
+        }
+        return shown;
+    }
+    // The layer of page i is at position i.
+    const PageRange near = qm::layersNearBand(m_continous_layers, m_layer_reach, top, bottom);
+    for (std::size_t i = near.location; i < near.location + near.length; ++i) {
+        const auto page = static_cast<long long>(i);
+        const auto entry = m_showing.find(page);
+        if (entry != m_showing.end() && entry->second->layer.lock() == m_continous_layers[i]) {
+            shown.push_back({page, m_continous_layers[i], entry->second});
+        }
+    }
+    return shown;
 }
 
 void ImageFieldView::updateLayer() {

@@ -171,6 +171,7 @@ void ImageFieldView::invalidateAllLayers() {
     m_first_layer.reset();
     m_second_layer.reset();
     m_continous_layers.clear();
+    m_layer_reach = 0;
 }
 
 void ImageFieldView::updateVisibleRange() {

@@ -6,12 +6,13 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 
 #include "application/images/image_loader.h"
+#include "application/thumbnails/thumbnails_scroll_view.h"
 #include "application/thumbnails/thumbnails_view_data_source.h"
 #include "application/thumbnails/thumbnails_view_delegate.h"
 
@@ -52,10 +53,14 @@ ThumbnailsView::ThumbnailsView(QWidget* parent, std::shared_ptr<qm::MainThreadEx
 
 ThumbnailsView::~ThumbnailsView() = default;
 
-QScrollArea* ThumbnailsView::scrollArea() const {
+ThumbnailsScrollView* ThumbnailsView::scrollArea() const {
     QWidget* viewport = parentWidget();
-    auto* area = viewport ? qobject_cast<QScrollArea*>(viewport->parentWidget()) : nullptr;
-    return area && area->widget() == this ? area : nullptr;
+    auto* area = viewport ? dynamic_cast<ThumbnailsScrollView*>(viewport->parentWidget()) : nullptr;
+    return area && area->strip() == this ? area : nullptr;
+}
+
+void ThumbnailsView::updateContentRect(const qm::RectD& frame) {
+    update(toQt(frame.offsetBy(0, -contentOffset_)).toAlignedRect());
 }
 
 // Cells.
@@ -100,19 +105,25 @@ double ThumbnailsView::contentHeight() const {
 }
 
 void ThumbnailsView::layoutContent() {
-    QScrollArea* area = scrollArea();
+    ThumbnailsScrollView* area = scrollArea();
     const int w = area ? area->viewport()->width() : width();
     shape_ = grid::gridShapeForWidth(w);
     for (const auto& item : items_) {
         item->setFrame(grid::cellFrame(item->index(), shape_));
     }
-    const int h = static_cast<int>(std::ceil(contentHeight()));
-    if (size() != QSize(w, h)) {
-        inLayout_ = true;
-        resize(w, h);
-        inLayout_ = false;
+    if (area) {
+        area->contentHeightDidChange();
     }
     update();
+}
+
+void ThumbnailsView::setContentOffset(double offset) {
+    if (offset == contentOffset_) {
+        return;
+    }
+    contentOffset_ = offset;
+    update();
+    enqueuUpdateItemInVisibleRect();
 }
 
 void ThumbnailsView::updateLayout() {
@@ -134,16 +145,10 @@ qm::RectD ThumbnailsView::visibleRect() const {
     if (!isVisible()) {
         return {};
     }
-    QRect shown = rect();
-    if (QScrollArea* area = scrollArea()) {
-        const QWidget* viewport = area->viewport();
-        shown &= QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size());
-    }
-    if (shown.isEmpty()) {
-        return {};
-    }
-    return {static_cast<double>(shown.x()), static_cast<double>(shown.y()),
-            static_cast<double>(shown.width()), static_cast<double>(shown.height())};
+    // The widget's area moved to the scroll offset, within the rows.
+    const qm::RectD content(0, 0, width(), contentHeight());
+    const qm::RectD shown = content.intersection(qm::RectD(0, contentOffset_, width(), height()));
+    return shown.isEmpty() ? qm::RectD{} : shown;
 }
 
 // Requests.
@@ -198,7 +203,7 @@ void ThumbnailsView::imageDidArrive(const std::shared_ptr<ThumbnailItemView>& it
     heldBytes_ += item->imageBytes();
     withImages_.insert(item->index());
     giveBackFarImages();
-    update(toQt(item->frame()).toAlignedRect());
+    updateContentRect(item->frame());
 }
 
 void ThumbnailsView::forgetImage(ThumbnailItemView& item) {
@@ -234,7 +239,7 @@ void ThumbnailsView::giveBackFarImages() {
         const long long farthest = above >= below ? high : low;
         ThumbnailItemView& item = *items_[static_cast<std::size_t>(farthest)];
         forgetImage(item);
-        update(toQt(item.frame()).toAlignedRect());
+        updateContentRect(item.frame());
     }
 }
 
@@ -253,26 +258,23 @@ long long ThumbnailsView::selectionIndex() const {
 
 void ThumbnailsView::scrollToIndexToVisible(long long index) {
     const auto item = itemAt(index);
-    QScrollArea* area = scrollArea();
+    ThumbnailsScrollView* area = scrollArea();
     if (!item || !area) {
         return;
     }
     // The margins round up so that the whole frame is shown.
     const QRectF frame = toQt(item->frame());
-    area->ensureVisible(static_cast<int>(std::floor(frame.center().x())),
-                        static_cast<int>(std::floor(frame.center().y())),
-                        static_cast<int>(std::ceil(frame.width() / 2)),
-                        static_cast<int>(std::ceil(frame.height() / 2)));
+    area->ensureVisible(std::floor(frame.center().y()), std::ceil(frame.height() / 2));
 }
 
 void ThumbnailsView::selectItemView(const std::shared_ptr<ThumbnailItemView>& item) {
     if (const auto old = selectedItem()) {
         old->setSelected(false);
-        update(toQt(old->frame()).toAlignedRect());
+        updateContentRect(old->frame());
     }
     if (item) {
         item->setSelected(true);
-        update(toQt(item->frame()).toAlignedRect());
+        updateContentRect(item->frame());
     }
     selectedItem_ = item;
 }
@@ -338,7 +340,7 @@ bool ThumbnailsView::drawsFocusedSelection() const {
 void ThumbnailsView::setApplicationActive(bool active) {
     applicationActive_ = active;
     if (const auto item = selectedItem()) {
-        update(toQt(item->frame()).toAlignedRect());
+        updateContentRect(item->frame());
     }
 }
 
@@ -351,11 +353,13 @@ QColor ThumbnailsView::thumbnailSelectionColor() const {
 
 void ThumbnailsView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    // The whole widget, rows or not, is the strip's own background.
     painter.fillRect(event->rect(), palette().color(QPalette::Base));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(0, -contentOffset_);
     const QRect area = event->rect();
-    const qm::RectD dirty(area.x(), area.y(), area.width(), area.height());
+    const qm::RectD dirty(area.x(), area.y() + contentOffset_, area.width(), area.height());
     for (const auto& item : itemsInRect(dirty)) {
         paintItem(painter, *item);
     }
@@ -421,15 +425,15 @@ void ThumbnailsView::paintItem(QPainter& painter, const ThumbnailItemView& item)
 
 void ThumbnailsView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (!inLayout_ && event->oldSize().width() != width()) {
+    if (event->oldSize().width() != width()) {
         updateLayout();
+    } else {
+        // A taller or shorter view shows other rows.
+        if (ThumbnailsScrollView* area = scrollArea()) {
+            area->contentHeightDidChange();
+        }
+        enqueuUpdateItemInVisibleRect();
     }
-}
-
-void ThumbnailsView::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    // The scroll area scrolls by moving the strip.
-    enqueuUpdateItemInVisibleRect();
 }
 
 void ThumbnailsView::showEvent(QShowEvent* event) {
@@ -437,36 +441,28 @@ void ThumbnailsView::showEvent(QShowEvent* event) {
     enqueuUpdateItemInVisibleRect();
 }
 
-bool ThumbnailsView::eventFilter(QObject* watched, QEvent* event) {
-    QScrollArea* area = scrollArea();
-    if (area && watched == area->viewport() && event->type() == QEvent::Resize) {
-        updateLayout();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-bool ThumbnailsView::event(QEvent* event) {
-    if (event->type() == QEvent::ParentChange) {
-        if (QWidget* viewport = parentWidget()) {
-            viewport->installEventFilter(this);
-        }
-    }
-    return QWidget::event(event);
-}
-
 void ThumbnailsView::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     if (event->button() != Qt::LeftButton) {
         return;
     }
-    const QPointF at = event->position();
-    for (const auto& item : itemsInRect({at.x(), at.y(), 1, 1})) {
-        if (item->frame().contains({at.x(), at.y()})) {
+    const qm::PointD at{event->position().x(), event->position().y() + contentOffset_};
+    for (const auto& item : itemsInRect({at.x, at.y, 1, 1})) {
+        if (item->frame().contains(at)) {
             itemViewDidClicked(item);
-            update(toQt(item->frame()).toAlignedRect());
+            updateContentRect(item->frame());
             return;
         }
     }
+}
+
+void ThumbnailsView::wheelEvent(QWheelEvent* event) {
+    // The scroll view scrolls; it sees the viewport's events.
+    if (ThumbnailsScrollView* area = scrollArea()) {
+        QCoreApplication::sendEvent(area->viewport(), event);
+        return;
+    }
+    QWidget::wheelEvent(event);
 }
 
 void ThumbnailsView::keyPressEvent(QKeyEvent* event) {
@@ -491,13 +487,13 @@ void ThumbnailsView::keyPressEvent(QKeyEvent* event) {
 void ThumbnailsView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     if (const auto item = selectedItem()) {
-        update(toQt(item->frame()).toAlignedRect());
+        updateContentRect(item->frame());
     }
 }
 
 void ThumbnailsView::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
     if (const auto item = selectedItem()) {
-        update(toQt(item->frame()).toAlignedRect());
+        updateContentRect(item->frame());
     }
 }

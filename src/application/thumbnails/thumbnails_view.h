@@ -1,7 +1,8 @@
-// The thumbnail strip: a vertically scrolling grid of page cells painted by one widget, the
-// document widget of a scroll area. It asks its data source for the images of the cells in view
-// and of no others, keeps the held images within a budget, keeps the selection and handles
-// Up, Down, Home and End.
+// The thumbnail strip: a vertically scrolling grid of page cells painted by one widget that fills
+// its scroll view's viewport. Cell frames are in content coordinates (the whole grid, y down);
+// the widget shows the part of the content from the scroll offset down. It asks its data source
+// for the images of the cells in view and of no others, keeps the held images within a budget,
+// keeps the selection and handles Up, Down, Home and End.
 #pragma once
 
 #include <QWidget>
@@ -16,9 +17,9 @@
 #include "display/pdf_drawing_operation.h"
 #include "platform/main_thread.h"
 
-class QScrollArea;
 class ThumbnailsViewDataSource;
 class ThumbnailsViewDelegate;
+class ThumbnailsScrollView;
 
 class ThumbnailsView : public QWidget {
   public:
@@ -43,16 +44,21 @@ class ThumbnailsView : public QWidget {
     void prepareViews(long long count);
     long long currentRows() const { return shape_.columns; }
     qm::thumbnails::GridShape gridShape() const { return shape_; }
-    // Places the cells for the strip's width and sets its height.
+    // Places the cells for the strip's width and sets the scroll range to the rows' height.
     void layoutContent();
+    // The rows' height: 2 points above the first row and below the last; 0 without cells.
     double contentHeight() const;
+    // The content y shown at the strip's top edge; set by the scroll view.
+    double contentOffset() const { return contentOffset_; }
+    void setContentOffset(double offset);
     // layoutContent, then the requests for the cells in view.
     void updateLayout();
 
     const std::vector<std::shared_ptr<ThumbnailItemView>>& itemViews() const { return items_; }
     std::shared_ptr<ThumbnailItemView> itemAt(long long index) const;
     std::vector<std::shared_ptr<ThumbnailItemView>> itemsInRect(const qm::RectD& rect) const;
-    // The part of the strip its scroll area shows; empty while the strip is hidden.
+    // The part of the content the strip shows (content coordinates); empty while the strip is
+    // hidden.
     qm::RectD visibleRect() const;
     // Requests the images of the visible cells not yet requested, re-prioritising the queue
     // around the batch.
@@ -89,17 +95,17 @@ class ThumbnailsView : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    QScrollArea* scrollArea() const;
+    ThumbnailsScrollView* scrollArea() const;
+    // Repaints the part of the widget that shows `frame` (content coordinates).
+    void updateContentRect(const qm::RectD& frame);
     PDFDrawingCompletionHandler thumbnailImageCompletion(
         const std::shared_ptr<ThumbnailItemView>& item);
     void imageDidArrive(const std::shared_ptr<ThumbnailItemView>& item, const QImage& image);
@@ -120,6 +126,6 @@ class ThumbnailsView : public QWidget {
     std::set<long long> withImages_;
     std::size_t heldBytes_ = 0;
     std::size_t imageBudget_ = kDefaultImageBudget;
+    double contentOffset_ = 0;
     bool applicationActive_ = true;
-    bool inLayout_ = false;
 };

@@ -1,7 +1,5 @@
 #include "application/thumbnails/thumbnails_view_controller.h"
 
-#include <QScrollArea>
-
 #include <unordered_set>
 
 #include "application/thumbnails/thumbnail_grid.h"
@@ -9,17 +7,15 @@
 
 ThumbnailsViewController::ThumbnailsViewController(qm::NotificationCenter& center,
                                                    std::shared_ptr<qm::MainThreadExecutor> executor)
-    : center_(center), view_(std::make_unique<QScrollArea>()) {
+    : center_(center), view_(std::make_unique<ThumbnailsScrollView>()) {
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->setFrameShape(QFrame::NoFrame);
     view_->setFocusPolicy(Qt::NoFocus);
-    // The strip sizes itself: the viewport's width, the rows' height.
-    view_->setWidgetResizable(false);
     auto strip = std::make_unique<ThumbnailsView>(nullptr, std::move(executor));
     thumbnailView_ = strip.get();
     thumbnailView_->setDataSource(this);
     thumbnailView_->setDelegate(this);
-    view_->setWidget(strip.release());
+    view_->setStrip(std::move(strip));
     thumbnailView_->layoutContent();
     // A parent widget that takes the view may delete it first.
     QObject::connect(view_.get(), &QObject::destroyed, this, [this] {

@@ -6,10 +6,10 @@
 #pragma once
 
 #include <QObject>
-#include <QScrollArea>
 
 #include <memory>
 
+#include "application/thumbnails/thumbnails_scroll_view.h"
 #include "application/thumbnails/thumbnails_view.h"
 #include "application/thumbnails/thumbnails_view_data_source.h"
 #include "application/thumbnails/thumbnails_view_delegate.h"
@@ -34,7 +34,7 @@ class ThumbnailsViewController : public QObject,
 
     // The scroll area around the strip. The controller owns it until a parent widget takes it;
     // null once that parent has destroyed it.
-    QScrollArea* view() const { return view_.get(); }
+    ThumbnailsScrollView* view() const { return view_.get(); }
     ThumbnailsView* thumbnailView() const { return thumbnailView_; }
 
     void setDocumentWrapper(std::shared_ptr<QMPDFDocumentWrapper> wrapper);
@@ -63,7 +63,7 @@ class ThumbnailsViewController : public QObject,
 
   private:
     qm::NotificationCenter& center_;
-    std::unique_ptr<QScrollArea> view_;
+    std::unique_ptr<ThumbnailsScrollView> view_;
     ThumbnailsView* thumbnailView_ = nullptr;
     std::shared_ptr<QMPDFDocumentWrapper> wrapper_;
 };

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,31 @@ std::string pagesWithRotations(const std::vector<int>& rotations) {
     }
     return qm::test::buildPdf(pages);
 }
+
+// A data source of any number of cells that records the cells asked for.
+class CountedCells final : public ThumbnailsViewDataSource {
+  public:
+    explicit CountedCells(long long count) : count_(count) {}
+
+    long long numberOfItemsWithThumbnailView(ThumbnailsView& /*view*/) override { return count_; }
+    void beginEditingOfThumbnailView(ThumbnailsView& /*view*/) override {}
+    void requestImageOfItemsAtIndex(long long index, ThumbnailsView& /*view*/,
+                                    std::weak_ptr<const void> /*owner*/,
+                                    PDFDrawingCompletionHandler /*completion*/) override {
+        requested.push_back(index);
+    }
+    qm::AffineTransform transformForItemAtIndex(long long /*index*/) override {
+        return qm::AffineTransform::identity();
+    }
+    void gainPriorityOfItems(const std::vector<std::shared_ptr<ThumbnailItemView>>& /*items*/,
+                             ThumbnailsView& /*view*/) override {}
+    void endEditingOfThumbnailView(ThumbnailsView& /*view*/) override {}
+
+    std::vector<long long> requested;
+
+  private:
+    long long count_;
+};
 
 QImage pageImage(int w, int h) {
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
@@ -78,9 +104,10 @@ class ThumbnailsViewControllerTest : public ::testing::Test {
         QApplication::sendEvent(&strip(), &press);
     }
 
+    // Clicks the middle of cell `index`, which must be in view.
     void click(long long index) {
         const QPointF at(strip().itemAt(index)->frame().midX(),
-                         strip().itemAt(index)->frame().midY());
+                         strip().itemAt(index)->frame().midY() - scrollPosition());
         QMouseEvent press(QEvent::MouseButtonPress, at, strip().mapToGlobal(at), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&strip(), &press);
@@ -101,7 +128,8 @@ TEST_F(ThumbnailsViewControllerTest, FirstShowRequestsOnlyTheCellsInViewAtPriori
     open(qm::test::buildBlankPdf(20));
     ASSERT_EQ(strip().itemViews().size(), 20U);
     EXPECT_EQ(strip().currentRows(), 1);
-    EXPECT_EQ(strip().height(), 20 * 147 - 8);
+    EXPECT_EQ(strip().contentHeight(), 20 * 147 - 8);
+    EXPECT_EQ(controller->view()->verticalScrollBar()->maximum(), 20 * 147 - 8 - 600);
     EXPECT_EQ(wrapper->requestedIndices(), (std::vector<long long>{0, 1, 2, 3, 4}));
     for (const auto& request : wrapper->requests) {
         EXPECT_EQ(request.priority, 4);
@@ -250,7 +278,7 @@ TEST_F(ThumbnailsViewControllerTest, NoWrapperOrNoPagesMakesNoCells) {
     controller->view()->show();
     controller->reload();
     EXPECT_TRUE(strip().itemViews().empty());
-    EXPECT_EQ(strip().height(), 0);
+    EXPECT_EQ(strip().contentHeight(), 0);
     key(Qt::Key_Home);
     key(Qt::Key_End);
     EXPECT_TRUE(selections.empty());
@@ -258,7 +286,7 @@ TEST_F(ThumbnailsViewControllerTest, NoWrapperOrNoPagesMakesNoCells) {
     open("not a PDF");
     EXPECT_TRUE(strip().itemViews().empty());
     EXPECT_TRUE(wrapper->requests.empty());
-    EXPECT_EQ(strip().height(), 0);
+    EXPECT_EQ(strip().contentHeight(), 0);
 }
 
 TEST_F(ThumbnailsViewControllerTest, ClicksPostTheChosenCellOnce) {
@@ -372,7 +400,7 @@ TEST_F(ThumbnailsViewControllerTest, WiderStripLaysOutMoreColumns) {
     controller->view()->resize(320, 400);
     QApplication::processEvents();
     EXPECT_EQ(strip().currentRows(), 2);
-    EXPECT_EQ(strip().height(), 727);
+    EXPECT_EQ(strip().contentHeight(), 727);
     EXPECT_EQ(strip().itemAt(9)->frame().minY(), 590);
     // Cells now in view are asked for; those asked before are not asked again.
     std::vector<long long> indices = wrapper->requestedIndices();
@@ -403,6 +431,75 @@ TEST_F(ThumbnailsViewControllerTest, HeldImagesStayWithinTheBudget) {
     const std::size_t before = wrapper->requests.size();
     scrollTo(0);
     EXPECT_EQ(wrapper->requestedIndices(before), (std::vector<long long>{0, 1, 2, 3, 4}));
+}
+
+TEST_F(ThumbnailsViewControllerTest, EveryCellIsReachablePastTheTallestWidget) {
+    // 200,000 cells in one column: rows far taller than any widget may be.
+    CountedCells cells(200000);
+    strip().setDataSource(&cells);
+    controller->view()->show();
+    strip().reloadContent();
+    ASSERT_EQ(strip().itemViews().size(), 200000U);
+    EXPECT_EQ(strip().contentHeight(), 200000.0 * 147 - 8);
+    EXPECT_EQ(cells.requested, (std::vector<long long>{0, 1, 2, 3, 4}));
+
+    // End selects the last cell and brings it into view, where it is asked for and painted.
+    strip().setFocus();
+    key(Qt::Key_End);
+    EXPECT_EQ(strip().selectionIndex(), 199999);
+    const qm::RectD last = strip().itemAt(199999)->frame();
+    EXPECT_EQ(last.minY(), 2 + 199999.0 * 147);
+    EXPECT_TRUE(strip().visibleRect().contains(last));
+    ASSERT_FALSE(cells.requested.empty());
+    EXPECT_EQ(cells.requested.back(), 199999);
+    QPalette light = strip().palette();
+    light.setColor(QPalette::Window, QColor(236, 236, 236));
+    light.setColor(QPalette::Base, Qt::white);
+    strip().setPalette(light);
+    const QImage shown = controller->view()->grab().toImage();
+    const QPoint backdrop = strip().mapTo(
+        controller->view(), QPoint(static_cast<int>(last.minX()) + 56,
+                                   static_cast<int>(last.minY() - scrollPosition()) + 3));
+    EXPECT_EQ(shown.pixelColor(backdrop), QColor(229, 238, 247));
+
+    // A click there reports that cell; Home goes back to the first.
+    key(Qt::Key_Up);
+    EXPECT_EQ(strip().selectionIndex(), 199998);
+    selections.clear();
+    click(199999);
+    EXPECT_EQ(selections, std::vector<long long>{199999});
+    key(Qt::Key_Home);
+    EXPECT_LE(scrollPosition(), 2);
+    EXPECT_TRUE(strip().visibleRect().contains(strip().itemAt(0)->frame()));
+    // The wheel over the strip scrolls it.
+    const int before = scrollPosition();
+    const QPointF over(100, 100);
+    QWheelEvent wheel(over, strip().mapToGlobal(over), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&strip(), &wheel);
+    EXPECT_GT(scrollPosition(), before);
+    EXPECT_FALSE(strip().visibleRect().contains(strip().itemAt(0)->frame()));
+    strip().setDataSource(controller.get());
+}
+
+TEST_F(ThumbnailsViewControllerTest, StripPaintsItsBackgroundBelowTheLastRow) {
+    open(qm::test::buildBlankPdf(2));
+    // The window around the strip and the strip itself in colours of their own.
+    QPalette outer = controller->view()->palette();
+    outer.setColor(QPalette::Window, QColor(120, 120, 120));
+    outer.setColor(QPalette::Base, QColor(120, 120, 120));
+    controller->view()->setPalette(outer);
+    QPalette own = strip().palette();
+    own.setColor(QPalette::Window, QColor(236, 236, 236));
+    own.setColor(QPalette::Base, QColor(250, 245, 240));
+    strip().setPalette(own);
+    ASSERT_LT(strip().contentHeight(), 300);
+
+    const QImage shown = controller->view()->grab().toImage();
+    // Beside a cell, below the last row and at the foot of the view.
+    for (const QPoint at : {QPoint(4, 60), QPoint(100, 320), QPoint(100, 590)}) {
+        EXPECT_EQ(shown.pixelColor(at), QColor(250, 245, 240)) << at.x() << "," << at.y();
+    }
 }
 
 }  // namespace
