@@ -489,6 +489,7 @@ TEST(PDFPageTextTest, ChineseAndKoreanPredefinedCMapsReadAndSearch) {
         EXPECT_EQ(page->pageText(), c.text);
         EXPECT_EQ(hitTexts(*page, c.text), std::vector<std::u16string>{c.text});
         EXPECT_TRUE(hitTexts(*page, c.latin).empty());
+        EXPECT_EQ((*page->texts())[0]->isVertical(), std::string_view(c.encoding).ends_with("-V"));
     }
 }
 
