@@ -10,14 +10,15 @@ PDFCidTextTable::PDFCidTextTable(std::span<const char16_t> units, std::span<cons
 
 PDFCidTextTable::PDFCidTextTable(const PDFCmapTable& table) : entries_(table.size()) {
     std::size_t size = 0;
+    // Keys of three- and four-byte codes are no CIDs.
     for (const auto& [key, text] : table) {
-        if (!text.empty()) {
+        if (!text.empty() && key <= 0xFFFF) {
             size = std::max<std::size_t>(size, std::size_t{key} + 1);
         }
     }
     ownUnits_.assign(size, 0);
     for (const auto& [key, text] : table) {
-        if (text.empty()) {
+        if (text.empty() || key > 0xFFFF) {
             continue;
         }
         if (text.size() == 1 && text[0] != kSeveralUnits) {
@@ -25,7 +26,8 @@ PDFCidTextTable::PDFCidTextTable(const PDFCmapTable& table) : entries_(table.siz
             continue;
         }
         ownUnits_[key] = kSeveralUnits;
-        ownSeveral_.push_back({key, static_cast<std::uint32_t>(ownPool_.size()),
+        ownSeveral_.push_back({static_cast<std::uint16_t>(key),
+                               static_cast<std::uint32_t>(ownPool_.size()),
                                static_cast<std::uint32_t>(text.size())});
         ownPool_.insert(ownPool_.end(), text.begin(), text.end());
     }

@@ -1,41 +1,30 @@
 #include "analysis/pdf_cmap_parser.h"
 
 #include "analysis/hex_digit.h"
-
-#include <vector>
-
 #include "analysis/pdf_cmap_cache.h"
 
 namespace qm {
 
 namespace {
 
-// The run of number characters in a token and whether the token is hexadecimal; an empty run
-// when it has none.
-struct NumberRun {
-    std::string_view run;
-    bool isHex = false;
-};
+bool isWhite(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+}
 
-bool isNumberChar(char c);
+bool isDelimiter(char c) {
+    return c == '<' || c == '>' || c == '[' || c == ']' || c == '/' || c == '(' || c == ')' ||
+           c == '%' || c == '{' || c == '}';
+}
 
-NumberRun numberRun(std::string_view token) {
-    std::size_t first = 0;
-    while (first < token.size() && !isNumberChar(token[first])) {
-        ++first;
-    }
-    std::size_t last = first;
-    while (last < token.size() && isNumberChar(token[last])) {
-        ++last;
-    }
-    return {token.substr(first, last - first), token.find('<') != std::string_view::npos};
+bool isDecimalDigit(char c) {
+    return c >= '0' && c <= '9';
 }
 
 // The value of one decimal group: its leading digits, 0 when it starts with a letter.
 char16_t decimalValue(std::string_view run) {
     std::uint32_t v = 0;
     for (const char c : run) {
-        if (c < '0' || c > '9') {
+        if (!isDecimalDigit(c)) {
             break;
         }
         v = (v * 10 + static_cast<std::uint32_t>(c - '0')) & 0xFFFF;
@@ -43,45 +32,172 @@ char16_t decimalValue(std::string_view run) {
     return static_cast<char16_t>(v);
 }
 
-// The value of up to four hexadecimal digits.
-char16_t hexValue(std::string_view digits) {
-    std::uint32_t v = 0;
-    for (const char c : digits) {
-        v = v * 16 + static_cast<std::uint32_t>(qm::hexDigitValue(static_cast<unsigned char>(c)));
+// The hexadecimal digits of a "<...>" token's contents: white space between digits is passed
+// over, and the digits end at any other character.
+class HexDigits {
+  public:
+    explicit HexDigits(std::string_view text) : _text(text) {}
+
+    // The next digit's value; -1 at the end.
+    int next() {
+        while (_pos < _text.size()) {
+            const char c = _text[_pos++];
+            const int d = hexDigitValue(static_cast<unsigned char>(c));
+            if (d >= 0) {
+                return d;
+            }
+            if (!isWhite(c)) {
+                _pos = _text.size();
+            }
+        }
+        return -1;
     }
-    return static_cast<char16_t>(v);
+
+  private:
+    std::string_view _text;
+    std::size_t _pos = 0;
+};
+
+// The 16-bit values of a hexadecimal token: groups of four digits, the last holding what
+// remains.
+void hexValues(std::string_view text, std::u16string& values) {
+    HexDigits digits(text);
+    std::uint32_t value = 0;
+    int count = 0;
+    for (int d = digits.next(); d >= 0; d = digits.next()) {
+        value = value * 16 + static_cast<std::uint32_t>(d);
+        if (++count == 4) {
+            if (values.size() >= PDFCmapParser::kMaxDestinationUnits) {
+                return;
+            }
+            values.push_back(static_cast<char16_t>(value));
+            value = 0;
+            count = 0;
+        }
+    }
+    if (count > 0 && values.size() < PDFCmapParser::kMaxDestinationUnits) {
+        values.push_back(static_cast<char16_t>(value));
+    }
 }
 
-// The 16-bit values of one token, as PDFCmapParser::readCMapData reads them, into `values`.
-void readValues(std::string_view token, std::u16string& values) {
+enum class TokenKind { Hex, Number, Word, ArrayOpen, ArrayClose, Other };
+
+struct Token {
+    TokenKind kind = TokenKind::Other;
+    // Hex: what lies between the brackets; Number and Word: the characters.
+    std::string_view text;
+};
+
+// The 16-bit values of a hexadecimal or decimal token, as readCMapData reads them.
+void tokenValues(const Token& token, std::u16string& values) {
     values.clear();
-    const NumberRun number = numberRun(token);
-    if (number.run.empty()) {
-        return;
-    }
-    if (!number.isHex) {
-        values.push_back(decimalValue(number.run));
-        return;
-    }
-    for (std::size_t i = 0;
-         i < number.run.size() && values.size() < PDFCmapParser::kMaxDestinationUnits; i += 4) {
-        values.push_back(hexValue(number.run.substr(i, 4)));
+    if (token.kind == TokenKind::Hex) {
+        hexValues(token.text, values);
+    } else if (token.kind == TokenKind::Number) {
+        values.push_back(decimalValue(token.text));
     }
 }
 
-// The first of those values; none when the token has no number.
-std::optional<char16_t> firstValue(std::string_view token) {
-    const NumberRun number = numberRun(token);
-    if (number.run.empty()) {
+// The source code a token stands for: codes of three and four bytes (six or eight digits) by
+// their whole value, others by their first four digits; a decimal token by its value.
+std::optional<std::uint32_t> sourceCode(const Token& token) {
+    if (token.kind == TokenKind::Number) {
+        return decimalValue(token.text);
+    }
+    if (token.kind != TokenKind::Hex) {
         return std::nullopt;
     }
-    return number.isHex ? hexValue(number.run.substr(0, 4)) : decimalValue(number.run);
+    HexDigits digits(token.text);
+    std::uint32_t whole = 0;
+    std::uint32_t firstFour = 0;
+    int count = 0;
+    for (int d = digits.next(); d >= 0 && count < 9; d = digits.next()) {
+        whole = whole * 16 + static_cast<std::uint32_t>(d);
+        if (count < 4) {
+            firstFour = whole;
+        }
+        ++count;
+    }
+    if (count == 0) {
+        return std::nullopt;
+    }
+    return count == 6 || count == 8 ? whole : firstFour;
 }
 
-// The characters of a number token: decimal and hexadecimal digits.
-bool isNumberChar(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+// The tokens of CMap text, one at a time: comments, strings in parentheses, procedures' and
+// dictionaries' brackets are passed over, so entries may share lines or span them.
+class Tokenizer {
+  public:
+    explicit Tokenizer(std::string_view text) : _text(text) {}
+
+    bool next(Token& token) {
+        while (_pos < _text.size()) {
+            const char c = _text[_pos];
+            if (isWhite(c)) {
+                ++_pos;
+            } else if (c == '%') {
+                while (_pos < _text.size() && _text[_pos] != '\n' && _text[_pos] != '\r') {
+                    ++_pos;
+                }
+            } else if (c == '(') {
+                skipString();
+            } else if ((c == '<' || c == '>') && _pos + 1 < _text.size() && _text[_pos + 1] == c) {
+                _pos += 2;
+            } else if (c == '<') {
+                const std::size_t close = _text.find('>', _pos + 1);
+                const std::size_t end = close == std::string_view::npos ? _text.size() : close;
+                token = {TokenKind::Hex, _text.substr(_pos + 1, end - _pos - 1)};
+                _pos = end == _text.size() ? end : end + 1;
+                return true;
+            } else if (c == '[' || c == ']') {
+                token = {c == '[' ? TokenKind::ArrayOpen : TokenKind::ArrayClose, {}};
+                ++_pos;
+                return true;
+            } else if (c == '/' || !isDelimiter(c)) {
+                const std::size_t start = _pos;
+                ++_pos;
+                while (_pos < _text.size() && !isWhite(_text[_pos]) && !isDelimiter(_text[_pos])) {
+                    ++_pos;
+                }
+                const std::string_view word = _text.substr(start, _pos - start);
+                TokenKind kind = TokenKind::Word;
+                if (c == '/') {
+                    kind = TokenKind::Other;
+                } else if (isDecimalDigit(c) &&
+                           word.find_first_not_of("0123456789") == std::string_view::npos) {
+                    kind = TokenKind::Number;
+                }
+                token = {kind, word};
+                return true;
+            } else {
+                // A stray ")", ">", "{" or "}".
+                ++_pos;
+                token = {TokenKind::Other, {}};
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    void skipString() {
+        int depth = 0;
+        for (; _pos < _text.size(); ++_pos) {
+            const char c = _text[_pos];
+            if (c == '\\') {
+                ++_pos;
+            } else if (c == '(') {
+                ++depth;
+            } else if (c == ')' && --depth == 0) {
+                ++_pos;
+                return;
+            }
+        }
+    }
+
+    std::string_view _text;
+    std::size_t _pos = 0;
+};
 
 struct Tags {
     std::string_view beginRange;
@@ -99,35 +215,6 @@ std::optional<Tags> tagsForKind(std::int32_t kind) {
         default:
             return std::nullopt;
     }
-}
-
-bool contains(std::string_view line, std::string_view tag) {
-    return line.find(tag) != std::string_view::npos;
-}
-
-// The first `maxParts` parts of `s` cut at `sep` (fewer when `s` has fewer).
-std::vector<std::string_view> split(std::string_view s, char sep, std::size_t maxParts) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    while (parts.size() < maxParts) {
-        const std::size_t pos = s.find(sep, start);
-        if (pos == std::string_view::npos) {
-            parts.push_back(s.substr(start));
-            break;
-        }
-        parts.push_back(s.substr(start, pos - start));
-        start = pos + 1;
-    }
-    return parts;
-}
-
-// Cut at spaces; when that gives fewer than `needed` parts, at ">".
-std::vector<std::string_view> lineParts(std::string_view line, std::size_t needed) {
-    auto parts = split(line, ' ', needed);
-    if (parts.size() < needed) {
-        parts = split(line, '>', needed);
-    }
-    return parts;
 }
 
 bool isHighSurrogate(char16_t u) {
@@ -157,251 +244,204 @@ std::optional<std::u16string> advanced(const std::u16string& dest, std::uint32_t
     return out;
 }
 
+// Reads the kind's sections from the tokens: a char entry is a source and a destination, a
+// range entry a low and a high code and a destination or an array of them.
 class Reader {
   public:
-    Reader(std::string_view text, const Tags& tags) : _text(text), _tags(tags) {}
+    Reader(std::string_view text, const Tags& tags, const std::atomic<bool>* stop)
+        : _tokens(text), _tags(tags), _stop(stop) {}
 
-    PDFCmapTable run() {
-        while (!isEOF()) {
-            const std::string_view line = readLineOfString();
-            if (line.empty()) {
+    // The table read; none when a stop was asked for before the reading ended.
+    std::optional<PDFCmapTable> run() {
+        enum class Section { None, Char, Range };
+        Section section = Section::None;
+        std::size_t pending = 0;
+        Token token;
+        while (nextToken(token)) {
+            if (!work(1)) {
+                return std::nullopt;
+            }
+            if (token.kind == TokenKind::Word) {
+                pending = 0;
+                if (token.text == _tags.beginChar) {
+                    section = Section::Char;
+                } else if (token.text == _tags.beginRange) {
+                    section = Section::Range;
+                } else if (token.text == _tags.endChar || token.text == _tags.endRange) {
+                    section = Section::None;
+                }
                 continue;
             }
-            readSection(line, _tags.beginRange, _tags.endRange, &Reader::parseRange);
-            readSection(line, _tags.beginChar, _tags.endChar, &Reader::parseChar);
+            if (section == Section::None) {
+                continue;
+            }
+            if (section == Section::Range && token.kind == TokenKind::ArrayOpen) {
+                if (pending == 2 && !readArray()) {
+                    return std::nullopt;
+                }
+                pending = 0;
+                continue;
+            }
+            if (token.kind != TokenKind::Hex && token.kind != TokenKind::Number) {
+                pending = 0;
+                continue;
+            }
+            _operands[pending++] = token;
+            if (section == Section::Char && pending == 2) {
+                addChar();
+                pending = 0;
+            } else if (section == Section::Range && pending == 3) {
+                if (!addRange()) {
+                    return std::nullopt;
+                }
+                pending = 0;
+            }
         }
         return std::move(_result);
     }
 
   private:
-    bool isEOF() const { return _curIdx >= _text.size(); }
+    static constexpr std::size_t kCheckMask = PDFCmapParser::kStopCheckInterval - 1;
+    static_assert((PDFCmapParser::kStopCheckInterval & kCheckMask) == 0);
 
-    // The next line with its terminator (LF, CR or CR LF).
-    std::string_view readLineOfString() {
-        const std::size_t start = _curIdx;
-        while (_curIdx < _text.size()) {
-            const char c = _text[_curIdx++];
-            if (c == '\n') {
-                break;
-            }
-            if (c == '\r') {
-                if (_curIdx < _text.size() && _text[_curIdx] == '\n') {
-                    ++_curIdx;
-                }
-                break;
-            }
+    bool nextToken(Token& token) {
+        if (_held) {
+            token = *_held;
+            _held.reset();
+            return true;
         }
-        return _text.substr(start, _curIdx - start);
+        return _tokens.next(token);
     }
 
-    // When `line` opens a section: its entries, from after the opening tag up to the closing
-    // tag, on this line and the lines after it.
-    void readSection(std::string_view line, std::string_view begin, std::string_view end,
-                     void (Reader::*parse)(std::string_view)) {
-        const std::size_t open = line.find(begin);
-        if (open == std::string_view::npos) {
-            return;
+    // Counts `steps` of work; false once a stop is asked for (looked at every
+    // kStopCheckInterval steps, the first time at once).
+    bool work(std::size_t steps) {
+        const std::size_t before = _work;
+        _work += steps;
+        if (_stop != nullptr && (before == 0 || (before & ~kCheckMask) != (_work & ~kCheckMask)) &&
+            _stop->load(std::memory_order_relaxed)) {
+            _stopped = true;
         }
-        std::string_view rest = line.substr(open + begin.size());
-        for (;;) {
-            const std::size_t close = rest.find(end);
-            if (close != std::string_view::npos) {
-                (this->*parse)(rest.substr(0, close));
-                return;
-            }
-            (this->*parse)(rest);
-            if (isEOF()) {
-                return;
-            }
-            rest = readLineOfString();
-        }
+        return !_stopped;
     }
 
-    void parseChar(std::string_view line) {
-        // A line may hold several entries.
-        const auto& tokens = entryTokens(line);
-        if (tokens.size() < 2) {
-            const auto parts = lineParts(line, 2);
-            if (parts.size() >= 2) {
-                addChar(parts[0], parts[1]);
-            }
-            return;
-        }
-        for (std::size_t i = 0; i + 1 < tokens.size(); i += 2) {
-            addChar(tokens[i], tokens[i + 1]);
-        }
-    }
-
-    void addChar(std::string_view sourceToken, std::string_view destination) {
-        const auto source = firstValue(sourceToken);
+    void addChar() {
+        const auto source = sourceCode(_operands[0]);
         if (!source) {
             return;
         }
-        readValues(destination, _result[*source]);
-    }
-
-    // The "<hex>" and decimal tokens of a line, in order; valid until the next call.
-    const std::vector<std::string_view>& entryTokens(std::string_view line) {
-        std::vector<std::string_view>& tokens = _tokens;
-        tokens.clear();
-        std::size_t i = 0;
-        while (i < line.size()) {
-            const char c = line[i];
-            if (c == '<') {
-                const std::size_t close = line.find('>', i);
-                const std::size_t end = close == std::string_view::npos ? line.size() : close + 1;
-                tokens.push_back(line.substr(i, end - i));
-                i = end;
-            } else if (c >= '0' && c <= '9') {
-                std::size_t j = i;
-                while (j < line.size() && line[j] >= '0' && line[j] <= '9') {
-                    ++j;
-                }
-                tokens.push_back(line.substr(i, j - i));
-                i = j;
-            } else {
-                ++i;
-            }
-        }
-        return tokens;
-    }
-
-    void parseRange(std::string_view line) {
-        if (contains(line, "[")) {
-            parseRangeWithSquareBracket(line);
-        } else {
-            parseRangeNormal(line);
-        }
+        tokenValues(_operands[1], _result[*source]);
     }
 
     // Takes `count` codes from the parse's range budget; false when it is spent.
-    bool spend(std::size_t count) {
+    bool spend(std::uint64_t count) {
         if (count > PDFCmapParser::kMaxRangeCodes - _rangeCodes) {
             _rangeCodes = PDFCmapParser::kMaxRangeCodes;
             return false;
         }
-        _rangeCodes += count;
+        _rangeCodes += static_cast<std::size_t>(count);
         return true;
     }
 
-    void parseRangeNormal(std::string_view line) {
-        // A line may hold several entries.
-        const auto& tokens = entryTokens(line);
-        if (tokens.size() >= 3) {
-            for (std::size_t i = 0; i + 2 < tokens.size(); i += 3) {
-                addRange(tokens[i], tokens[i + 1], tokens[i + 2]);
-            }
-            return;
+    // The bounds of a range entry; none when either is not a code or high is below low.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> bounds() const {
+        const auto low = sourceCode(_operands[0]);
+        const auto high = sourceCode(_operands[1]);
+        if (!low || !high || *high < *low) {
+            return std::nullopt;
         }
-        const auto parts = lineParts(line, 3);
-        if (parts.size() < 3) {
-            return;
-        }
-        addRange(parts[0], parts[1], parts[2]);
+        return std::pair(*low, *high);
     }
 
-    void addRange(std::string_view lowToken, std::string_view highToken,
-                  std::string_view startToken) {
-        const auto low = firstValue(lowToken);
-        const auto high = firstValue(highToken);
-        const std::u16string start = PDFCmapParser::readCMapData(startToken);
-        if (!low || !high || start.empty() || *high < *low) {
-            return;
+    // False when a stop was asked for.
+    bool addRange() {
+        const auto range = bounds();
+        tokenValues(_operands[2], _values);
+        if (!range || _values.empty() || !spend(std::uint64_t{range->second} - range->first + 1)) {
+            return true;
         }
-        const std::uint32_t lo = *low;
-        const std::uint32_t hi = *high;
-        if (!spend(hi - lo + 1)) {
-            return;
-        }
-        for (std::uint32_t c = lo; c <= hi; ++c) {
-            auto value = advanced(start, c - lo);
+        for (std::uint64_t c = range->first; c <= range->second; ++c) {
+            if (!work(1)) {
+                return false;
+            }
+            auto value = advanced(_values, static_cast<std::uint32_t>(c - range->first));
             if (!value) {
                 break;
             }
-            _result[static_cast<std::uint16_t>(c)] = std::move(*value);
+            _result[static_cast<std::uint32_t>(c)] = std::move(*value);
         }
+        return true;
     }
 
-    void parseRangeWithSquareBracket(std::string_view line) {
-        const std::size_t bracket = line.find('[');
-        const auto bounds = split(line.substr(0, bracket), ' ', 2);
-        if (bounds.size() < 2) {
-            return;
-        }
-        const auto low = firstValue(bounds[0]);
-        const auto high = firstValue(bounds[1]);
-        if (!low || !high || *high < *low) {
-            return;
-        }
-        const std::uint32_t lo = *low;
-        const std::uint32_t hi = *high;
-        if (!spend(hi - lo + 1)) {
-            return;
-        }
-        std::string_view rest = line.substr(bracket + 1);
-        for (std::uint32_t c = lo; c <= hi; ++c) {
-            const auto token = nextArrayToken(rest);
-            if (!token) {
-                break;
+    // The destinations of a range's array, one per code from low on, up to the closing
+    // bracket. False when a stop was asked for.
+    bool readArray() {
+        const auto range = bounds();
+        const bool takes =
+            range.has_value() && spend(std::uint64_t{range->second} - range->first + 1);
+        std::uint64_t c = takes ? range->first : 0;
+        Token token;
+        while (_tokens.next(token) && token.kind != TokenKind::ArrayClose) {
+            if (!work(1)) {
+                return false;
             }
-            readValues(*token, _result[static_cast<std::uint16_t>(c)]);
-        }
-    }
-
-    // The next token of a destination array, white space of any kind between tokens; none at
-    // the closing bracket or the end of the line.
-    static std::optional<std::string_view> nextArrayToken(std::string_view& rest) {
-        std::size_t i = 0;
-        while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t' || rest[i] == '\r' ||
-                                   rest[i] == '\n' || rest[i] == '\f' || rest[i] == '\0')) {
-            ++i;
-        }
-        if (i >= rest.size() || rest[i] == ']') {
-            rest = {};
-            return std::nullopt;
-        }
-        const std::size_t start = i;
-        if (rest[i] == '<') {
-            const std::size_t close = rest.find('>', i);
-            i = close == std::string_view::npos ? rest.size() : close + 1;
-        } else {
-            while (i < rest.size() && rest[i] != ' ' && rest[i] != '\t' && rest[i] != '\r' &&
-                   rest[i] != '\n' && rest[i] != '<' && rest[i] != ']') {
-                ++i;
+            if (token.kind == TokenKind::Word) {
+                // An array left open: the word is read as what follows it.
+                _held = token;
+                return true;
+            }
+            if (takes && c <= range->second &&
+                (token.kind == TokenKind::Hex || token.kind == TokenKind::Number)) {
+                tokenValues(token, _result[static_cast<std::uint32_t>(c)]);
+                ++c;
             }
         }
-        const std::string_view token = rest.substr(start, i - start);
-        rest = rest.substr(i);
-        return token;
+        return true;
     }
 
-    std::string_view _text;
+    Tokenizer _tokens;
+    // A token read ahead, to be read next.
+    std::optional<Token> _held;
     Tags _tags;
-    std::size_t _curIdx = 0;
+    const std::atomic<bool>* _stop;
+    std::size_t _work = 0;
+    bool _stopped = false;
     std::size_t _rangeCodes = 0;
+    Token _operands[3];
+    std::u16string _values;
     PDFCmapTable _result;
-    std::vector<std::string_view> _tokens;
 };
 
 }  // namespace
 
-PDFCmapParser::PDFCmapParser(std::string_view cmapData, std::int32_t kind)
+PDFCmapParser::PDFCmapParser(std::string_view cmapData, std::int32_t kind,
+                             const std::atomic<bool>* stop)
     : _parseData(cmapData.size() <= kMaxInputBytes ? cmapData : std::string_view{}),
       _kind(kind),
-      _oversized(cmapData.size() > kMaxInputBytes) {}
+      _oversized(cmapData.size() > kMaxInputBytes),
+      _stop(stop) {}
 
 std::u16string PDFCmapParser::readCMapData(std::string_view token) {
     std::u16string values;
-    readValues(token, values);
+    Tokenizer tokens(token);
+    Token first;
+    if (tokens.next(first)) {
+        tokenValues(first, values);
+    }
     return values;
 }
 
 PDFCmapTable PDFCmapParser::parseText(std::string_view text, std::int32_t kind) {
+    return parseText(text, kind, nullptr).value_or(PDFCmapTable{});
+}
+
+std::optional<PDFCmapTable> PDFCmapParser::parseText(std::string_view text, std::int32_t kind,
+                                                     const std::atomic<bool>* stop) {
     const auto tags = tagsForKind(kind);
     if (!tags || text.size() > kMaxInputBytes) {
-        return {};
+        return PDFCmapTable{};
     }
-    return Reader(text, *tags).run();
+    return Reader(text, *tags, stop).run();
 }
 
 bool PDFCmapParser::parse() {
@@ -413,7 +453,13 @@ bool PDFCmapParser::parse() {
         _parseResult = std::move(cached);
         return true;
     }
-    auto table = std::make_shared<const PDFCmapTable>(parseText(_parseData, _kind));
+    auto parsed = parseText(_parseData, _kind, _stop);
+    if (!parsed) {
+        // Given up half way: nothing is kept, so a later parse reads the bytes again.
+        _parseResult = nullptr;
+        return false;
+    }
+    auto table = std::make_shared<const PDFCmapTable>(std::move(*parsed));
     _parseResult = PDFCmapCache::insert(_kind, _parseData, std::move(table));
     return true;
 }

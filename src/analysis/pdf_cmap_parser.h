@@ -1,7 +1,9 @@
 // Reads the mapping sections of a CMap (ToUnicode streams, the bundled UCS-2 CMaps and
-// CIDToGID-style CID maps) into a table from 16-bit source codes to destination values.
+// CIDToGID-style CID maps) into a table from source codes to destination values. The text is
+// read as tokens: entries may share a line or run over several, comments are passed over.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,8 +20,9 @@ enum PDFCmapKind : std::int32_t {
 };
 
 // Source code → destination: a sequence of 16-bit values (UTF-16 units for the Unicode kind,
-// the CID or glyph index as the only value for the CID kind).
-using PDFCmapTable = std::unordered_map<std::uint16_t, std::u16string>;
+// the CID or glyph index as the only value for the CID kind). Codes of one and two bytes are
+// keyed by their 16-bit value, codes of three and four bytes by their whole value.
+using PDFCmapTable = std::unordered_map<std::uint32_t, std::u16string>;
 
 class PDFCmapParser {
   public:
@@ -29,17 +32,26 @@ class PDFCmapParser {
     static constexpr std::size_t kMaxDestinationUnits = 256;
     // Range codes handled in one parse, all ranges together.
     static constexpr std::size_t kMaxRangeCodes = 1u << 20;
+    // Steps of work (tokens read, range codes written) between two looks at the stop flag.
+    static constexpr std::size_t kStopCheckInterval = 4096;
 
-    PDFCmapParser(std::string_view cmapData, std::int32_t kind);
+    // `stop` (may be null) is the run's stop flag: once it is set, the parse gives up.
+    PDFCmapParser(std::string_view cmapData, std::int32_t kind,
+                  const std::atomic<bool>* stop = nullptr);
 
     // Takes the table of equal bytes and kind from the process-wide cache, or parses and caches
-    // it. Always answers true: malformed input gives fewer entries or an empty table.
+    // it. Malformed input gives fewer entries or an empty table; false only when the stop flag
+    // ended the parse, which then leaves no table and caches nothing.
     bool parse();
     // The table of the last parse; null before it.
     const std::shared_ptr<const PDFCmapTable>& parseResult() const { return _parseResult; }
 
     // Parses without the cache.
     static PDFCmapTable parseText(std::string_view text, std::int32_t kind);
+    // The same, giving up once `stop` (may be null) is set, which it looks at first before any
+    // work and then every kStopCheckInterval steps; none when it gave up.
+    static std::optional<PDFCmapTable> parseText(std::string_view text, std::int32_t kind,
+                                                 const std::atomic<bool>* stop);
 
     // The 16-bit values of one token: hexadecimal when it holds "<", else decimal.
     static std::u16string readCMapData(std::string_view token);
@@ -48,6 +60,7 @@ class PDFCmapParser {
     std::string _parseData;
     std::int32_t _kind;
     bool _oversized = false;
+    const std::atomic<bool>* _stop = nullptr;
     std::shared_ptr<const PDFCmapTable> _parseResult;
 };
 

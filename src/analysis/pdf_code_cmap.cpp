@@ -81,7 +81,7 @@ std::vector<Token> tokenize(std::string_view text) {
 }
 
 // The bytes of a hexadecimal code: its value and byte count (1 to 4); none otherwise.
-std::optional<std::pair<std::size_t, std::uint32_t>> codeOf(const Token& token) {
+std::optional<std::pair<std::uint32_t, std::uint32_t>> codeOf(const Token& token) {
     if (token.kind != TokenKind::Hex) {
         return std::nullopt;
     }
@@ -100,7 +100,8 @@ std::optional<std::pair<std::size_t, std::uint32_t>> codeOf(const Token& token) 
     if (digits == 0) {
         return std::nullopt;
     }
-    return std::pair<std::size_t, std::uint32_t>{(digits + 1) / 2, value};
+    return std::pair<std::uint32_t, std::uint32_t>{static_cast<std::uint32_t>((digits + 1) / 2),
+                                                   value};
 }
 
 std::optional<std::uint32_t> numberOf(const Token& token) {
@@ -223,12 +224,20 @@ void PDFCodeCMap::buildTable() {
         }
         return pages_[static_cast<std::size_t>(page)];
     };
-    const auto cellValue = [](std::uint64_t cid) {
-        return cid < kUntabled ? static_cast<std::uint16_t>(cid) : kUntabled;
+    // Whether every one- and two-byte code the entries map has its CID in a cell, so that an
+    // empty cell means no CID.
+    bool complete = true;
+    const auto cellValue = [&complete](std::uint64_t cid) {
+        if (cid >= kUntabled) {
+            complete = false;
+            return kUntabled;
+        }
+        return static_cast<std::uint16_t>(cid);
     };
     // Later ranges override earlier ones, and codes listed one by one override ranges.
     for (const CidRange& range : cidRanges_) {
         if (!tabled(range)) {
+            complete = complete && range.length > 2;
             continue;
         }
         for (std::uint32_t lead = range.low >> 8; lead <= range.high >> 8; ++lead) {
@@ -247,8 +256,11 @@ void PDFCodeCMap::buildTable() {
             oneByteCids_[value] = cellValue(cid);
         } else if (length == 2 && value <= 0xFFFF) {
             pageOf(value >> 8)[value & 0xFF] = cellValue(cid);
+        } else if (length <= 2) {
+            complete = false;
         }
     }
+    tableComplete_ = complete;
 }
 
 std::shared_ptr<const PDFCodeCMap> PDFCodeCMap::parse(std::string_view text, const Loader& loader) {
@@ -261,13 +273,27 @@ std::shared_ptr<const PDFCodeCMap> PDFCodeCMap::parse(std::string_view text, con
 }
 
 std::shared_ptr<const PDFCodeCMap> PDFCodeCMap::parseWithBases(std::string_view text,
-                                                               const BaseLookup& bases) {
+                                                               const BaseLookup& bases,
+                                                               const std::atomic<bool>* stop) {
     auto cmap = std::make_shared<PDFCodeCMap>();
+    cmap->stop_ = stop;
     if (text.size() <= kMaxInputBytes) {
         cmap->read(text, {}, bases, 0);
     }
+    if (cmap->stopped_) {
+        return nullptr;
+    }
+    cmap->stop_ = nullptr;
     cmap->finish();
     return cmap;
+}
+
+bool PDFCodeCMap::work() {
+    if (stop_ != nullptr && (work_++ % kStopCheckInterval) == 0 &&
+        stop_->load(std::memory_order_relaxed)) {
+        stopped_ = true;
+    }
+    return !stopped_;
 }
 
 std::shared_ptr<const PDFCodeCMap> PDFCodeCMap::fromEntries(const Entries& entries) {
@@ -286,7 +312,7 @@ std::vector<PDFCodeCMap::SingleCid> PDFCodeCMap::singleCids() const {
     std::vector<SingleCid> singles;
     singles.reserve(cids_.size());
     for (const auto& [codeKey, cid] : cids_) {
-        singles.push_back({static_cast<std::size_t>(codeKey >> 32),
+        singles.push_back({static_cast<std::uint32_t>(codeKey >> 32),
                            static_cast<std::uint32_t>(codeKey & 0xFFFFFFFF), cid});
     }
     std::sort(singles.begin(), singles.end(), [](const SingleCid& a, const SingleCid& b) {
@@ -332,6 +358,9 @@ void PDFCodeCMap::read(std::string_view text, const Loader& loader, const BaseLo
     std::vector<const Token*> pending;
     const Token* previous = nullptr;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (!work()) {
+            return;
+        }
         const Token& token = tokens[i];
         if (token.kind == TokenKind::Word) {
             const std::string_view word = token.text;
@@ -387,7 +416,7 @@ void PDFCodeCMap::read(std::string_view text, const Loader& loader, const BaseLo
                 const auto high = codeOf(*pending[1]);
                 for (std::uint32_t v = low ? low->second : 1;
                      j < tokens.size() && tokens[j].kind == TokenKind::Hex && low && high &&
-                     v <= high->second;
+                     v <= high->second && work();
                      ++j, ++v) {
                     texts_[key(low->first, v)] = textOf(tokens[j]);
                 }
@@ -437,8 +466,8 @@ void PDFCodeCMap::read(std::string_view text, const Loader& loader, const BaseLo
                 if (first && second && last.kind == TokenKind::Hex &&
                     first->second <= second->second && second->second - first->second < 0x10000) {
                     std::u16string text = textOf(last);
-                    for (std::uint32_t v = first->second; v <= second->second && !text.empty();
-                         ++v) {
+                    for (std::uint32_t v = first->second;
+                         v <= second->second && !text.empty() && work(); ++v) {
                         texts_[key(first->first, v)] = text;
                         ++text.back();
                     }
@@ -496,6 +525,9 @@ std::optional<std::uint32_t> PDFCodeCMap::cid(const Code& code) const {
         }
         if (tabled != kUntabled) {
             return tabled;
+        }
+        if (tableComplete_ && code.length <= 2) {
+            return std::nullopt;
         }
     }
     return searchCid(code);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@ class PDFCodeCMap {
     static constexpr std::size_t kMaxEntries = std::size_t{1} << 20;
     // Depth of usecmap chains at most.
     static constexpr int kMaxUseDepth = 4;
+    static constexpr std::size_t kStopCheckInterval = 4096;
 
     // One code taken from the front of a string.
     struct Code {
@@ -38,20 +40,20 @@ class PDFCodeCMap {
     // A codespace range: codes of `length` bytes whose every byte lies within the bounds' bytes
     // at its place.
     struct Range {
-        std::size_t length = 0;
+        std::uint32_t length = 0;
         std::uint32_t low = 0;
         std::uint32_t high = 0;
     };
     // Codes `low` to `high` of `length` bytes select CIDs from `cid` on.
     struct CidRange {
-        std::size_t length = 0;
+        std::uint32_t length = 0;
         std::uint32_t low = 0;
         std::uint32_t high = 0;
         std::uint32_t cid = 0;
     };
     // A code listed on its own.
     struct SingleCid {
-        std::size_t length = 0;
+        std::uint32_t length = 0;
         std::uint32_t value = 0;
         std::uint32_t cid = 0;
     };
@@ -71,9 +73,11 @@ class PDFCodeCMap {
     // Parses `text`; a usecmap is looked up through `loader` (may be empty) and through the
     // Identity CMaps, which need no file.
     static std::shared_ptr<const PDFCodeCMap> parse(std::string_view text, const Loader& loader);
-    // The same, a usecmap taking the entries of the CMap that `bases` gives.
-    static std::shared_ptr<const PDFCodeCMap> parseWithBases(std::string_view text,
-                                                             const BaseLookup& bases);
+    // The same, a usecmap taking the entries of the CMap that `bases` gives. Gives up, answering
+    // null, once `stop` (may be null) is set: it is looked at before any work and then every
+    // kStopCheckInterval steps (tokens read, range codes written).
+    static std::shared_ptr<const PDFCodeCMap> parseWithBases(
+        std::string_view text, const BaseLookup& bases, const std::atomic<bool>* stop = nullptr);
     // The CMap of entries read before.
     static std::shared_ptr<const PDFCodeCMap> fromEntries(const Entries& entries);
     // The Identity-H / Identity-V CMap: two-byte codes that are their own CIDs.
@@ -112,6 +116,8 @@ class PDFCodeCMap {
     // Fills the table of one- and two-byte codes when the entries are many and cover few codes.
     void buildTable();
     std::optional<std::uint32_t> searchCid(const Code& code) const;
+    // Counts a step of reading; false once the stop flag has been seen set.
+    bool work();
     static std::uint64_t key(std::size_t length, std::uint32_t value) {
         return (std::uint64_t{length} << 32) | value;
     }
@@ -128,7 +134,13 @@ class PDFCodeCMap {
     std::vector<std::uint16_t> oneByteCids_;
     std::array<std::int16_t, 256> pageOfLead_{};
     std::vector<TablePage> pages_;
+    // Every one- and two-byte code the entries map is in the table: an empty cell maps none.
+    bool tableComplete_ = false;
     bool vertical_ = false;
+    // While reading: the stop flag and the steps taken.
+    const std::atomic<bool>* stop_ = nullptr;
+    std::size_t work_ = 0;
+    bool stopped_ = false;
 };
 
 }  // namespace qm

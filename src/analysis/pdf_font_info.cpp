@@ -52,8 +52,9 @@ char32_t fullCharacter(const std::shared_ptr<const PDFCidTextTable>& table, std:
     return text[0];
 }
 
-std::shared_ptr<const PDFCmapTable> parseUnicodeCMap(std::string_view data) {
-    PDFCmapParser parser(data, PDFCmapKindUnicode);
+std::shared_ptr<const PDFCmapTable> parseUnicodeCMap(std::string_view data,
+                                                     const std::atomic<bool>* stop) {
+    PDFCmapParser parser(data, PDFCmapKindUnicode, stop);
     if (!parser.parse()) {
         return nullptr;
     }
@@ -71,11 +72,13 @@ std::shared_ptr<const PDFCmapTable> withinBudget(std::shared_ptr<const PDFCmapTa
 
 // A ToUnicode table the run's budget holds; not even parsed once the budget is spent.
 std::shared_ptr<const PDFCmapTable> budgetedUnicodeCMap(std::string_view data,
-                                                        PDFFontTableBudget* budget) {
+                                                        PDFFontTableBudget* budget,
+                                                        const std::atomic<bool>* stop) {
     if (budget != nullptr && !budget->hasRoom()) {
         return nullptr;
     }
-    return withinBudget(parseUnicodeCMap(data), budget);
+    auto table = parseUnicodeCMap(data, stop);
+    return table ? withinBudget(std::move(table), budget) : nullptr;
 }
 
 // The CID table of a ToUnicode or program map; null for none.
@@ -99,6 +102,12 @@ bool hasBundledCodeCMap(std::int32_t encoding) {
 
 bool isControlCharacter(char32_t c) {
     return (c > 0 && c < 0x20) || c == 0x7F;
+}
+
+// Whether a code's own 16-bit value, read as a UTF-16 unit, is a character: no control
+// character, surrogate or noncharacter.
+bool isCharacterUnit(std::uint32_t value) {
+    return value >= 0x20 && value != 0x7F && (value < 0xD800 || value > 0xDFFF) && value < 0xFFFE;
 }
 
 std::int32_t fontFlags(const PDFValue& font) {
@@ -137,6 +146,9 @@ struct PDFFontInfo::Decoding {
     std::shared_ptr<const PDFCidTextTable> mapping;
     // Code → text of a simple font's ToUnicode CMap.
     std::shared_ptr<const PDFCmapTable> toUnicode;
+    // ToUnicode is the name Identity-H or Identity-V: a two-byte code stands for the UTF-16
+    // unit of its own value (where that is a character; other codes fall to the next source).
+    bool identityToUnicode = false;
     std::unordered_map<std::uint16_t, std::u16string> differences;
     // Whether a simple font's own encoding decides the codes that ToUnicode and Differences
     // leave; it is read from `font` at the first such code that is decoded.
@@ -247,10 +259,15 @@ struct PDFFontInfo::Decoding {
         return std::u16string_view();
     }
 
+    // The character the identity ToUnicode gives a two-byte code (first byte high); 0 for none.
+    char16_t identityUnit(std::uint32_t code) const {
+        return identityToUnicode && isCharacterUnit(code) ? static_cast<char16_t>(code) : 0;
+    }
+
     // The whole text of a CID-keyed code word when it has several units; empty otherwise.
     std::u16string_view cidText(std::uint16_t codeWord) const {
         const std::uint16_t key = swapBytes(codeWord);
-        if (!mapping || !mapping->isSeveral(key)) {
+        if (identityUnit(key) != 0 || !mapping || !mapping->isSeveral(key)) {
             return {};
         }
         return mapping->text(key);
@@ -262,10 +279,13 @@ struct PDFFontInfo::Decoding {
     }
 
     char16_t convertCIDCharacter(std::uint16_t codeWord) const {
-        if (!pdfIsCIDMappingEncoding(encoding) || !mapping) {
+        if (!pdfIsCIDMappingEncoding(encoding)) {
             return 0;
         }
-        return mapping->firstUnit(swapBytes(codeWord));
+        if (const char16_t identity = identityUnit(swapBytes(codeWord)); identity != 0) {
+            return identity;
+        }
+        return mapping ? mapping->firstUnit(swapBytes(codeWord)) : char16_t{0};
     }
 
     char16_t convertEncodingCharacter(const std::uint8_t* bytes, std::int32_t length) const {
@@ -319,6 +339,9 @@ struct PDFFontInfo::Decoding {
     // without a descendant is, so never a code of an embedded or a predefined CMap.
     char32_t unicodeOf(std::uint16_t codeWord) const {
         if (pdfIsCIDMappingEncoding(encoding)) {
+            if (const char16_t identity = identityUnit(swapBytes(codeWord)); identity != 0) {
+                return identity;
+            }
             return fullCharacter(mapping, swapBytes(codeWord));
         }
         const std::array<std::uint8_t, 2> pair = {static_cast<std::uint8_t>(codeWord & 0xFF),
@@ -336,10 +359,12 @@ struct PDFFontInfo::Decoding {
     }
 };
 
-PDFFontInfo::PDFFontInfo(PDFValue fontResource, PDFFontTableBudget* budget)
-    : PDFFontInfo(std::make_shared<const PDFValue>(std::move(fontResource)), budget) {}
+PDFFontInfo::PDFFontInfo(PDFValue fontResource, PDFFontTableBudget* budget,
+                         const std::atomic<bool>* stop)
+    : PDFFontInfo(std::make_shared<const PDFValue>(std::move(fontResource)), budget, stop) {}
 
-PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource, PDFFontTableBudget* budget)
+PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource, PDFFontTableBudget* budget,
+                         const std::atomic<bool>* stop)
     : _fontResource(fontResource ? std::move(fontResource) : std::make_shared<const PDFValue>()) {
     auto decoding = std::make_shared<Decoding>();
     const PDFValue& font = *_fontResource;
@@ -403,10 +428,13 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource, PDFFontTa
 
     const PDFValue* toUnicode = font.find("ToUnicode");
     const PDFStreamBytes* toUnicodeData = toUnicode != nullptr ? toUnicode->data() : nullptr;
+    const std::string* toUnicodeName = toUnicode != nullptr ? toUnicode->string() : nullptr;
+    decoding->identityToUnicode = toUnicodeName != nullptr && (*toUnicodeName == "Identity-H" ||
+                                                               *toUnicodeName == "Identity-V");
     const PDFValue* descendant = firstDescendantFont(font);
     if (pdfIsCIDMappingEncoding(decoding->encoding)) {
         if (toUnicodeData != nullptr) {
-            decoding->mapping = cidTableOf(budgetedUnicodeCMap(toUnicodeData->bytes, budget));
+            decoding->mapping = cidTableOf(budgetedUnicodeCMap(toUnicodeData->bytes, budget, stop));
         } else if (descendant != nullptr) {
             const PDFValue* info = descendant->find("CIDSystemInfo");
             const std::string* registry = stringAt(info, "Registry");
@@ -424,14 +452,18 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource, PDFFontTa
         }
     } else if (toUnicodeData != nullptr && font.find("DescendantFonts") == nullptr &&
                isSingleByteSet(decoding->characterSet)) {
-        decoding->toUnicode = budgetedUnicodeCMap(toUnicodeData->bytes, budget);
+        decoding->toUnicode = budgetedUnicodeCMap(toUnicodeData->bytes, budget, stop);
     } else if (descendant != nullptr && encodingEntry != nullptr &&
                encodingEntry->data() != nullptr) {
         // An embedded CMap decides how the bytes split into codes and which CIDs they select.
         decoding->codeCMap =
-            PDFCodeCMap::parseWithBases(encodingEntry->data()->bytes, &bundledCodeCMap);
+            PDFCodeCMap::parseWithBases(encodingEntry->data()->bytes, &bundledCodeCMap, stop);
+        if (!decoding->codeCMap) {
+            // Given up at a stop: the codes are still no single bytes of text.
+            decoding->codeCMap = PDFCodeCMap::identity(false);
+        }
         if (toUnicodeData != nullptr) {
-            decoding->toUnicode = budgetedUnicodeCMap(toUnicodeData->bytes, budget);
+            decoding->toUnicode = budgetedUnicodeCMap(toUnicodeData->bytes, budget, stop);
         }
         const PDFValue* info = descendant->find("CIDSystemInfo");
         const std::string* registry = stringAt(info, "Registry");
@@ -441,6 +473,24 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource, PDFFontTa
         }
         if (!decoding->cidTexts || decoding->cidTexts->empty()) {
             decoding->cidTexts = cidTableOf(pdfProgramCIDMapping(*descendant));
+        }
+    } else if (descendant != nullptr && decoding->encoding == PDFFontEncodingUnknown &&
+               encodingName != nullptr) {
+        // A predefined CMap by name. A bundled one splits the codes and selects CIDs of its
+        // character collection, whose bundled table gives their text; under any other name the
+        // codes are split by the ToUnicode's codespace (two bytes when it has none) and read
+        // through it alone, never as single bytes of text.
+        if (auto bundled = bundledCodeCMap(*encodingName)) {
+            decoding->codeCMap = std::move(bundled);
+            decoding->cidTexts = bundledTextTable("Adobe", bundledCodeCMapOrdering(*encodingName));
+        } else if (toUnicodeData != nullptr) {
+            decoding->codeCMap = PDFCodeCMap::parseWithBases(toUnicodeData->bytes, {}, stop);
+        }
+        if (!decoding->codeCMap || decoding->codeCMap->codespaceRanges().empty()) {
+            decoding->codeCMap = PDFCodeCMap::identity(false);
+        }
+        if (toUnicodeData != nullptr) {
+            decoding->toUnicode = budgetedUnicodeCMap(toUnicodeData->bytes, budget, stop);
         }
     }
     if (descendant != nullptr && !decoding->codeCMap && hasBundledCodeCMap(decoding->encoding)) {
@@ -559,10 +609,16 @@ PDFFontInfo::DecodedCode PDFFontInfo::decodeCode(std::span<const std::uint8_t> b
         const std::uint32_t cid = d.codeCMap->cid(split).value_or(0);
         code.codeWord = swapBytes(static_cast<std::uint16_t>(cid <= 0xFFFF ? cid : 0));
         std::u16string_view text;
-        if (d.toUnicode && split.valid && split.value <= 0xFFFF) {
-            if (const auto it = d.toUnicode->find(static_cast<std::uint16_t>(split.value));
-                it != d.toUnicode->end()) {
+        if (d.toUnicode && split.valid) {
+            if (const auto it = d.toUnicode->find(split.value); it != d.toUnicode->end()) {
                 text = it->second;
+            }
+        }
+        char16_t identity = 0;
+        if (text.empty() && split.valid && split.length == 2) {
+            identity = d.identityUnit(split.value);
+            if (identity != 0) {
+                text = std::u16string_view(&identity, 1);
             }
         }
         if (text.empty()) {

@@ -2,6 +2,7 @@
 // character mapping and metrics, and the decoding of its character codes.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -43,9 +44,13 @@ class PDFFontInfo {
 
     // `budget` (may be null: no limit) counts the font's character table; a table past it is
     // left out and the font decodes without it.
+    // `stop` (may be null) is the run's stop flag: once it is set, the CMaps still to be read
+    // are given up and the font decodes without them.
     explicit PDFFontInfo(std::shared_ptr<const PDFValue> fontResource,
-                         PDFFontTableBudget* budget = nullptr);
-    explicit PDFFontInfo(PDFValue fontResource, PDFFontTableBudget* budget = nullptr);
+                         PDFFontTableBudget* budget = nullptr,
+                         const std::atomic<bool>* stop = nullptr);
+    explicit PDFFontInfo(PDFValue fontResource, PDFFontTableBudget* budget = nullptr,
+                         const std::atomic<bool>* stop = nullptr);
 
     // What the threads of one run may share of a font: its value and its decoding, which
     // never change once made. The metrics hold the size in use, so each thread has its own.

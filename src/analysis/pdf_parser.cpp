@@ -167,7 +167,7 @@ std::shared_ptr<const PDFParser::ResourceScope> PDFParser::createResourceScope(
         QPDFObjectHandle fonts = resources.getKey("/Font");
         if (fonts.isDictionary()) {
             for (auto& [key, font] : fonts.ditems()) {
-                if (auto info = converter_->fontInfo(font)) {
+                if (auto info = converter_->fontInfo(font, cancel_)) {
                     scope->fontDic.emplace(key.substr(1), std::move(info));
                 }
             }

@@ -146,7 +146,8 @@ std::optional<qm::PDFValue> PDFResourceConverter::storedStream(const QPDFObjectH
     return qm::PDFValue(std::move(*encoded));
 }
 
-std::shared_ptr<qm::PDFFontInfo> PDFResourceConverter::fontInfo(QPDFObjectHandle font) {
+std::shared_ptr<qm::PDFFontInfo> PDFResourceConverter::fontInfo(QPDFObjectHandle font,
+                                                                const std::atomic<bool>* stop) {
     if (!font.isDictionary()) {
         return nullptr;
     }
@@ -178,7 +179,12 @@ std::shared_ptr<qm::PDFFontInfo> PDFResourceConverter::fontInfo(QPDFObjectHandle
         if (auto value = convert(font); value && value->dictionary()) {
             ++fontConversions_;
             info = std::make_shared<qm::PDFFontInfo>(
-                std::make_shared<const qm::PDFValue>(std::move(*value)), fontTableBudget_.get());
+                std::make_shared<const qm::PDFValue>(std::move(*value)), fontTableBudget_.get(),
+                stop);
+            if (stop != nullptr && stop->load(std::memory_order_acquire)) {
+                // It may lack what the stop cut short.
+                return info;
+            }
             if (indirect && runFonts_) {
                 runFonts_->insert(font.getObjGen(), *info);
                 claim.fonts = nullptr;

@@ -7,6 +7,7 @@
 #include <qpdf/QPDFObjGen.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -52,7 +53,10 @@ class PDFResourceConverter {
     std::optional<qm::PDFValue> convert(QPDFObjectHandle object) const;
 
     // The font info of a font dictionary, made once per object; null when it is no dictionary.
-    std::shared_ptr<qm::PDFFontInfo> fontInfo(QPDFObjectHandle font);
+    // Once `stop` (may be null) is set, a font's CMaps are given up, and a font made then is
+    // not kept for later use.
+    std::shared_ptr<qm::PDFFontInfo> fontInfo(QPDFObjectHandle font,
+                                              const std::atomic<bool>* stop = nullptr);
     // The image info of an image XObject, made once per object and name; null when the
     // object is no image or does not give one.
     PDFImageInfoRef imageInfo(QPDFObjectHandle stream, const std::string& name);

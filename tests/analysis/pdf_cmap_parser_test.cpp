@@ -22,7 +22,7 @@
 namespace qm {
 namespace {
 
-using Expected = std::map<std::uint16_t, std::u16string>;
+using Expected = std::map<std::uint32_t, std::u16string>;
 
 PDFCmapTable parse(const std::string& text, std::int32_t kind = PDFCmapKindUnicode) {
     return PDFCmapParser::parseText(text, kind);
@@ -79,10 +79,18 @@ TEST(PDFCmapParserTest, ReadsMappingSections) {
          bfchar("<0011> <D83DDE00>"),
          PDFCmapKindUnicode,
          {{0x11, u"\U0001F600"}}},
-        {"source longer than four digits keys by its first four",
-         bfchar("<00410099> <0041>"),
+        {"sources of three and four bytes keep their whole code",
+         bfchar("<E4B8AD> <4E2D>\n<F09F9880> <D83DDE00>\n<00410099> <0041>"),
+         PDFCmapKindUnicode,
+         {{0xE4B8AD, u"\u4E2D"}, {0xF09F9880, u"\U0001F600"}, {0x00410099, u"A"}}},
+        {"a source of an odd number of digits keys by its first four",
+         bfchar("<00410> <0041>"),
          PDFCmapKindUnicode,
          {{0x41, u"A"}}},
+        {"bfrange over three-byte codes",
+         bfrange("<E38181> <E38183> <3041>"),
+         PDFCmapKindUnicode,
+         {{0xE38181, u"\u3041"}, {0xE38182, u"\u3042"}, {0xE38183, u"\u3043"}}},
         {"odd hex digits make a short last group",
          bfchar("<05> <12345>"),
          PDFCmapKindUnicode,
@@ -143,6 +151,28 @@ TEST(PDFCmapParserTest, ReadsMappingSections) {
          PDFCmapKindUnicode,
          {{3, u"A"}}},
         {"unknown kind", bfchar("<03> <0041>"), 7, {}},
+        {"bfrange array over three lines",
+         bfrange("<10> <12> [<0061>\n<0062>\n<0063>]\n<20> <21> [\n<0078>\n<0079> ]"),
+         PDFCmapKindUnicode,
+         {{0x10, u"a"}, {0x11, u"b"}, {0x12, u"c"}, {0x20, u"x"}, {0x21, u"y"}}},
+        {"two bfchar entries per line",
+         bfchar("<01> <0041> <02> <0042>\n<03> <0043> <04> <0044>"),
+         PDFCmapKindUnicode,
+         {{1, u"A"}, {2, u"B"}, {3, u"C"}, {4, u"D"}}},
+        {"entries split over lines, with comments between their tokens",
+         bfchar("<01>\n<0041> <02> % the next line holds its destination\n<0042>") +
+             bfrange("<10>\n<11>\n<0061> <20> <20> %\n[<0078>]"),
+         PDFCmapKindUnicode,
+         {{1, u"A"}, {2, u"B"}, {0x10, u"a"}, {0x11, u"b"}, {0x20, u"x"}}},
+        {"an array left open ends at the section's end",
+         bfrange("<10> <12> [<0061> <0062>") + bfchar("<01> <0041>"),
+         PDFCmapKindUnicode,
+         {{0x10, u"a"}, {0x11, u"b"}, {1, u"A"}}},
+        {"cidrange and cidchar entries on shared and split lines",
+         "2 begincidrange <0020> <0021> 1 <0030>\n<0030>\n7 endcidrange\n"
+         "1 begincidchar\n<0001>\n34 endcidchar\n",
+         PDFCmapKindCID,
+         {{0x20, u"\x01"}, {0x21, u"\x02"}, {0x30, u"\x07"}, {1, u"\x22"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -215,6 +245,67 @@ TEST(PDFCmapParserTest, RangeWorkIsCapped) {
     const std::u16string start =
         PDFCmapParser::readCMapData("<" + std::to_string(1000 + lastApplied) + ">");
     EXPECT_EQ(table.at(0), start);
+}
+
+TEST(PDFCmapParserTest, StopFlagEndsTheParseAndCachesNothing) {
+    // The whole code space many times over: a full parse writes sixteen times 65536 codes.
+    std::string body;
+    for (int i = 0; i < 16; ++i) {
+        body += "<0000> <FFFF> <" + std::to_string(1000 + i) + ">\n";
+    }
+    const std::string text = bfrange(body) + "% stop\n";
+    const std::atomic<bool> stop{true};
+    // The flag already set: the parse gives up at its first look, before any entry.
+    EXPECT_FALSE(PDFCmapParser::parseText(text, PDFCmapKindUnicode, &stop).has_value());
+    PDFCmapParser stopped(text, PDFCmapKindUnicode, &stop);
+    EXPECT_FALSE(stopped.parse());
+    EXPECT_EQ(stopped.parseResult(), nullptr);
+    EXPECT_EQ(PDFCmapCache::find(PDFCmapKindUnicode, text), nullptr);
+
+    // A flag that is not set changes nothing, and the bytes parse in full afterwards.
+    const std::atomic<bool> go{false};
+    PDFCmapParser full(text, PDFCmapKindUnicode, &go);
+    ASSERT_TRUE(full.parse());
+    ASSERT_NE(full.parseResult(), nullptr);
+    EXPECT_EQ(full.parseResult()->size(), 0x10000u);
+    EXPECT_EQ(PDFCmapCache::find(PDFCmapKindUnicode, text), full.parseResult());
+    // A cached table is complete: taking it is no parse to stop.
+    PDFCmapParser cached(text, PDFCmapKindUnicode, &stop);
+    EXPECT_TRUE(cached.parse());
+    EXPECT_EQ(cached.parseResult(), full.parseResult());
+}
+
+TEST(PDFCmapParserTest, StopFlagSetWhileParsingEndsIt) {
+    // A flag raised by another thread part-way: the parse ends either complete or given up,
+    // and a given-up parse leaves nothing in the cache.
+    std::string body;
+    for (int i = 0; i < 16; ++i) {
+        body += "<0000> <FFFF> <" + std::to_string(2000 + i) + ">\n";
+    }
+    const std::string text = bfrange(body) + "% stop while parsing\n";
+    std::atomic<bool> stop{false};
+    std::atomic<bool> started{false};
+    bool parsed = true;
+    std::shared_ptr<const PDFCmapTable> result;
+    {
+        std::jthread parse([&] {
+            PDFCmapParser p(text, PDFCmapKindUnicode, &stop);
+            started = true;
+            parsed = p.parse();
+            result = p.parseResult();
+        });
+        while (!started) {
+            std::this_thread::yield();
+        }
+        stop = true;
+    }
+    if (parsed) {
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->size(), 0x10000u);
+    } else {
+        EXPECT_EQ(result, nullptr);
+        EXPECT_EQ(PDFCmapCache::find(PDFCmapKindUnicode, text), nullptr);
+    }
 }
 
 TEST(PDFCmapParserTest, ParsesTheBundledJapaneseCmapToItsFullTable) {

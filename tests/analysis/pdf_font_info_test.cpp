@@ -85,6 +85,12 @@ const std::string kToUnicode =
     "2 beginbfchar\n<0102> <3042>\n<0003> <0041>\nendbfchar\n"
     "endcmap\nend\nend\n";
 
+// The descendant's character collection, for compositeFont's descendant extras.
+PDFDictionary collection(const char* ordering) {
+    return {{"CIDSystemInfo",
+             PDFDictionary{{"Registry", "Adobe"}, {"Ordering", ordering}, {"Supplement", 0}}}};
+}
+
 // The code word of a CID: the metrics take the CID of a Japanese encoding's code, first byte low.
 std::uint16_t cidWord(std::uint16_t cid) {
     return static_cast<std::uint16_t>((cid << 8) | (cid >> 8));
@@ -175,6 +181,76 @@ TEST(PDFFontInfoTest, DecodesEveryCharacterSet) {
          std::string("\x01\x02\x01", 3),
          u"\u3042.",
          {0x0201, 0x01}},
+        {"identity with ToUnicode named Identity-H",
+         compositeFont("Identity-H", collection("Identity"), {{"ToUnicode", "Identity-H"}}),
+         "\x4E\x2D\x65\x87\xD8\x3D",
+         u"\u4E2D\u6587.",
+         {0x2D4E, 0x8765, 0x3DD8}},
+        {"UniGB-UCS2-H by Adobe-GB1 CIDs",
+         compositeFont("UniGB-UCS2-H", collection("GB1")),
+         "\x4E\x2D\x65\x87",
+         u"\u4E2D\u6587",
+         {cidWord(4559), cidWord(3795)}},
+        {"UniGB-UTF16-H, a four-byte code beyond the basic plane",
+         compositeFont("UniGB-UTF16-H", collection("GB1")),
+         "\xD8\x40\xDC\x87\x4E\x2D",
+         u"\U00020087\u4E2D",
+         {cidWord(22048), cidWord(4559)}},
+        {"UniGB-UTF16-V",
+         compositeFont("UniGB-UTF16-V", collection("GB1")),
+         "\x4E\x2D\x65\x87",
+         u"\u4E2D\u6587",
+         {cidWord(4559), cidWord(3795)}},
+        {"GBK-EUC-H, one byte and two",
+         compositeFont("GBK-EUC-H", collection("GB1")),
+         "\xD6\xD0"
+         "A\xCE\xC4",
+         u"\u4E2DA\u6587",
+         {cidWord(4559), cidWord(846), cidWord(3795)}},
+        {"GB-EUC-H",
+         compositeFont("GB-EUC-H", collection("GB1")),
+         "\xD6\xD0",
+         u"\u4E2D",
+         {cidWord(4559)}},
+        {"B5pc-H by Adobe-CNS1 CIDs",
+         compositeFont("B5pc-H", collection("CNS1")),
+         "\xA4\xA4\xA4\xE5",
+         u"\u4E2D\u6587",
+         {cidWord(661), cidWord(726)}},
+        {"UniCNS-UCS2-H",
+         compositeFont("UniCNS-UCS2-H", collection("CNS1")),
+         "\x4E\x2D\x65\x87",
+         u"\u4E2D\u6587",
+         {cidWord(661), cidWord(726)}},
+        {"UniKS-UCS2-H by Adobe-Korea1 CIDs",
+         compositeFont("UniKS-UCS2-H", collection("Korea1")),
+         "\xD5\x5C\xAD\x6D",
+         u"\uD55C\uAD6D",
+         {cidWord(3296), cidWord(1204)}},
+        {"KSCms-UHC-H",
+         compositeFont("KSCms-UHC-H", collection("Korea1")),
+         "\xC7\xD1\xB1\xB9",
+         u"\uD55C\uAD6D",
+         {cidWord(3296), cidWord(1204)}},
+        {"a predefined CMap's ToUnicode comes first",
+         compositeFont("UniGB-UCS2-H", collection("GB1"),
+                       {{"ToUnicode", stream("1 beginbfchar <4E2D> <0058> endbfchar")}}),
+         "\x4E\x2D\x65\x87",
+         u"X\u6587",
+         {cidWord(4559), cidWord(3795)}},
+        {"an unknown CMap name without ToUnicode reads no ASCII",
+         compositeFont("No-Such-H", collection("GB1")),
+         "Hi!",
+         u"..",
+         {cidWord(0x4869), 0}},
+        {"an unknown CMap name splits by the ToUnicode's codespace",
+         compositeFont("No-Such-H", collection("GB1"),
+                       {{"ToUnicode",
+                         stream("2 begincodespacerange <00> <7F> <8000> <FFFF> endcodespacerange "
+                                "2 beginbfchar <48> <0041> <8169> <4E2D> endbfchar")}}),
+         "H\x81i!",
+         u"A\u4E2D.",
+         {0, 0, 0}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -183,6 +259,37 @@ TEST(PDFFontInfoTest, DecodesEveryCharacterSet) {
         EXPECT_EQ(decoded.text, row.text);
         EXPECT_EQ(decoded.codeWords, row.codeWords);
     }
+}
+
+TEST(PDFFontInfoTest, StoppedRunGivesUpTheFontsCMapsAndLeavesThemUncached) {
+    // A ToUnicode over the whole code space, many times over, and an embedded CMap as large.
+    std::string ranges;
+    for (int i = 0; i < 16; ++i) {
+        ranges += "<0000> <FFFF> <" + std::to_string(3000 + i) + ">\n";
+    }
+    const std::string toUnicode = "16 beginbfrange\n" + ranges + "endbfrange\n";
+    const std::string embedded =
+        "1 begincodespacerange <0000> <FFFF> endcodespacerange\n16 beginbfrange\n" + ranges +
+        "endbfrange\n";
+    const std::atomic<bool> stop{true};
+    const auto bytes = bytesOf(std::string("\x00\x01", 2));
+    const PDFFontInfo identity(compositeFont("Identity-H", {}, {{"ToUnicode", stream(toUnicode)}}),
+                               nullptr, &stop);
+    EXPECT_EQ(decodeAll(identity, bytes).text, u".");
+    const PDFFontInfo withCMap(compositeFont("", {}, {{"ToUnicode", stream(toUnicode)}}), nullptr,
+                               &stop);
+    EXPECT_EQ(decodeAll(withCMap, bytes).text, u".");
+    PDFDictionary font = *compositeFont("", collection("Identity")).dictionary();
+    font.insert_or_assign("Encoding", stream(embedded));
+    const PDFFontInfo embeddedCMap{PDFValue(font), nullptr, &stop};
+    EXPECT_EQ(decodeAll(embeddedCMap, bytes).text, u".");
+
+    // Nothing half-read was kept: the same font in a run that goes on reads the whole map.
+    const PDFFontInfo later(compositeFont("Identity-H", {}, {{"ToUnicode", stream(toUnicode)}}));
+    EXPECT_EQ(decodeAll(later, bytes).text, std::u16string(1, static_cast<char16_t>(0x3015 + 1)));
+    const PDFFontInfo laterEmbedded{PDFValue(font)};
+    EXPECT_EQ(decodeAll(laterEmbedded, bytes).text,
+              std::u16string(1, static_cast<char16_t>(0x3015 + 1)));
 }
 
 TEST(PDFFontInfoTest, IdentityWithoutAnyMappingShowsDots) {
@@ -256,14 +363,16 @@ TEST(PDFFontInfoTest, OwnEncodingDecidesWhatToUnicodeAndDifferencesLeaveFromAnyT
     PDFDictionary font =
         *simpleFont(PDFDictionary{{"Differences", PDFArray{66, "C", 200, "zzz"}}}).dictionary();
     font.insert_or_assign("Subtype", "Type1");
-    font.emplace("FontDescriptor", PDFDictionary{{"Type", "FontDescriptor"},
-                                                 {"Flags", 4},
-                                                 {"FontFile", stream(type1)}});
+    font.emplace(
+        "FontDescriptor",
+        PDFDictionary{{"Type", "FontDescriptor"}, {"Flags", 4}, {"FontFile", stream(type1)}});
     font.emplace("ToUnicode", stream("1 beginbfchar\n<41> <00DF>\nendbfchar\n"));
     const PDFFontInfo info{PDFValue(font)};
     // ToUnicode, Differences, an unknown Differences name, the program's "a", its "fi" ligature
     // (two units) and a code its encoding leaves empty.
-    const auto bytes = bytesOf("AB\xC8" "a\xAE\x01");
+    const auto bytes = bytesOf(
+        "AB\xC8"
+        "a\xAE\x01");
     const std::u16string expected = u"\u00DFC.afi.";
     // The program is read by whichever thread first decodes a code that needs it.
     std::vector<std::u16string> results(4);

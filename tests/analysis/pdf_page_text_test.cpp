@@ -432,6 +432,67 @@ TEST(PDFPageTextTest, ToUnicodeLinesWithSeveralEntriesKeepThemAll) {
         {{"several entries", objects, "(\\001\\002\\003\\004\\005\\006\\007) Tj", u"ABCabxy"}});
 }
 
+TEST(PDFPageTextTest, ToUnicodeEntriesMayRunOverLinesAndShareThem) {
+    std::map<int, std::string> objects;
+    objects[10] =
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
+        "/ToUnicode 11 0 R >>";
+    objects[11] = toUnicodeStream(
+        "1 beginbfrange\n<01> <03> [<0058>\n<0059>\n<005A>]\nendbfrange\n"
+        "4 beginbfchar\n<04> <0061> <05> <0062>\n<06> <0063> <07> <0064>\nendbfchar");
+    expectPageTexts({{"array over three lines, two chars a line", objects,
+                      "(\\001\\002\\003\\004\\005\\006\\007) Tj", u"XYZabcd"}});
+}
+
+TEST(PDFPageTextTest, UTF8LikeCodesReadThroughToUnicodeWithAstralCharacters) {
+    const std::string codespace =
+        "4 begincodespacerange <00> <7F> <C080> <DFBF> <E08080> <EFBFBF> <F0808080> <F7BFBFBF> "
+        "endcodespacerange\n"
+        "1 begincidrange <20> <7E> 1 endcidrange\n";
+    expectPageTexts({{"three- and four-byte codes",
+                      embeddedCMapFont(codespace,
+                                       "2 beginbfchar <E4B8AD> <4E2D>\n<F09F9880> <D83DDE00> "
+                                       "endbfchar\n"
+                                       "1 beginbfrange <E69687> <E69688> <6587> endbfrange"),
+                      "<41E4B8ADF09F9880E69687E6968842> Tj", u"A\u4E2D\U0001F600\u6587\u6588B"}});
+}
+
+TEST(PDFPageTextTest, ChineseAndKoreanPredefinedCMapsReadAndSearch) {
+    struct Case {
+        const char* encoding;
+        const char* ordering;
+        std::string bytes;
+        std::u16string text;
+        // What the bytes read as one ASCII character each: no longer found.
+        std::u16string latin;
+    };
+    const std::vector<Case> cases = {
+        {"UniGB-UCS2-H", "GB1", "4E2D6587", u"\u4E2D\u6587", u"N-e"},
+        {"UniGB-UCS2-V", "GB1", "4E2D6587", u"\u4E2D\u6587", u"N-e"},
+        {"GBK-EUC-H", "GB1", "D6D0CEC4", u"\u4E2D\u6587", u"."},
+        {"B5pc-H", "CNS1", "A4A4A4E5", u"\u4E2D\u6587", u"."},
+        {"UniKS-UCS2-H", "Korea1", "D55CAD6D", u"\uD55C\uAD6D", u"\\m"},
+        {"KSCms-UHC-H", "Korea1", "C7D1B1B9", u"\uD55C\uAD6D", u"."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        const std::map<int, std::string> objects = {
+            {10, std::string("<< /Type /Font /Subtype /Type0 /BaseFont /TestCJK /Encoding /") +
+                     c.encoding + " /DescendantFonts [11 0 R] >>"},
+            {11, std::string("<< /Type /Font /Subtype /CIDFontType0 /BaseFont /TestCJK "
+                             "/CIDSystemInfo << /Registry (Adobe) /Ordering (") +
+                     c.ordering + ") /Supplement 0 >> /FontDescriptor 12 0 R /DW 1000 >>"},
+            {12, descriptor(4)}};
+        const auto page = parsePage(
+            pageWithFonts("/F1 10 0 R", objects, "BT /F1 10 Tf 72 720 Td <" + c.bytes + "> Tj ET"));
+        ASSERT_TRUE(page && page->texts());
+        EXPECT_EQ(page->pageText(), c.text);
+        EXPECT_EQ(hitTexts(*page, c.text), std::vector<std::u16string>{c.text});
+        EXPECT_TRUE(hitTexts(*page, c.latin).empty());
+        EXPECT_EQ((*page->texts())[0]->isVertical(), std::string_view(c.encoding).ends_with("-V"));
+    }
+}
+
 TEST(PDFPageTextTest, WidthsAreLookedUpByCID) {
     struct Glyph {
         std::u16string text;
@@ -443,6 +504,7 @@ TEST(PDFPageTextTest, WidthsAreLookedUpByCID) {
         std::string descendantExtra;
         std::string content;
         std::vector<Glyph> glyphs;
+        std::string ordering = "Japan1";
     };
     // Size 10 at (100, 500); the descriptor's ascent 800 and descent -200; vertical glyphs are
     // centred on their origin.
@@ -469,6 +531,12 @@ TEST(PDFPageTextTest, WidthsAreLookedUpByCID) {
          "/W2 [843 [-500 150 880]]",
          "<82A082A2> Tj",
          {{u"\u3042", 95, 105, 495, 500}, {u"\u3044", 95, 105, 485, 495}}},
+        {"GBK-EUC widths by Adobe-GB1 CID (\u4E2D is 4559, A 846)",
+         "GBK-EUC-H",
+         "/W [846 [300] 4559 [600]]",
+         "<D6D041> Tj",
+         {{u"\u4E2D", 100, 106, 498, 508}, {u"A", 106, 109, 498, 508}},
+         "GB1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -477,8 +545,8 @@ TEST(PDFPageTextTest, WidthsAreLookedUpByCID) {
                      " /DescendantFonts [11 0 R] >>"},
             {11,
              "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /TestMin /CIDSystemInfo << "
-             "/Registry (Adobe) /Ordering (Japan1) /Supplement 6 >> /FontDescriptor 12 0 R "
-             "/DW 1000 " +
+             "/Registry (Adobe) /Ordering (" +
+                 c.ordering + ") /Supplement 6 >> /FontDescriptor 12 0 R /DW 1000 " +
                  c.descendantExtra + " >>"},
             {12, descriptor(4)}};
         const auto page = parsePage(

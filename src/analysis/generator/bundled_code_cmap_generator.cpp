@@ -1,5 +1,7 @@
 // Writes the C++ source of the compiled code → CID CMaps: each CMap is read by the program's own
-// CMap reader, its usecmap taken from the other CMaps given, and its entries written in order.
+// CMap reader and its own entries written in order, with the name of the CMap given that it
+// takes by usecmap (whose entries are not repeated) and the Ordering of its character
+// collection.
 //   bundled_code_cmap_generator OUT.cpp NAME=CMAPFILE ...
 #include <cstdio>
 #include <map>
@@ -33,6 +35,20 @@ std::string writeArray(std::ostream& out, const std::string& type, const std::st
     return name;
 }
 
+// The Ordering string of the CMap's CIDSystemInfo ("/Ordering (GB1)"); empty when it has none.
+std::string orderingOf(std::string_view text) {
+    const std::size_t key = text.find("/Ordering");
+    if (key == std::string_view::npos) {
+        return {};
+    }
+    const std::size_t open = text.find('(', key);
+    const std::size_t close = open == std::string_view::npos ? open : text.find(')', open);
+    if (close == std::string_view::npos) {
+        return {};
+    }
+    return std::string(text.substr(open + 1, close - open - 1));
+}
+
 std::string hex(std::uint32_t value) {
     std::ostringstream out;
     out << "0x" << std::hex << value;
@@ -54,13 +70,16 @@ int main(int argc, char** argv) {
     for (const qm::generator::NamedFile& input : inputs.files) {
         texts[input.name] = input.bytes;
     }
-    // A usecmap of a CMap not given would be compiled without its base.
+    // A usecmap of a CMap not given would be compiled without its base; one given is named as
+    // the base, its entries made from its own data at run time.
     std::set<std::string, std::less<>> unknown;
+    std::vector<std::string> bases;
     const auto load = [&](std::string_view name) -> std::optional<std::string> {
-        if (const auto it = texts.find(name); it != texts.end()) {
-            return it->second;
+        if (texts.contains(name)) {
+            bases.emplace_back(name);
+        } else {
+            unknown.emplace(name);
         }
-        unknown.emplace(name);
         return std::nullopt;
     };
 
@@ -70,13 +89,23 @@ int main(int argc, char** argv) {
     std::ostringstream list;
     for (std::size_t i = 0; i < inputs.files.size(); ++i) {
         const std::string& name = inputs.files[i].name;
+        bases.clear();
         const auto cmap = qm::PDFCodeCMap::parse(texts[name], load);
         if (!unknown.empty()) {
             std::fprintf(stderr, "%s uses %s, which is not given\n", name.c_str(),
                          unknown.begin()->c_str());
             return 1;
         }
-        if (cmap->empty() || cmap->hasTexts()) {
+        if (bases.size() > 1) {
+            std::fprintf(stderr, "%s uses more than one CMap\n", name.c_str());
+            return 1;
+        }
+        const std::string ordering = orderingOf(texts[name]);
+        if (ordering.empty() || ordering.find_first_of("\"\\\n") != std::string::npos) {
+            std::fprintf(stderr, "%s names no plain Ordering\n", name.c_str());
+            return 1;
+        }
+        if ((cmap->empty() && bases.empty()) || cmap->hasTexts()) {
             std::fprintf(stderr, "%s maps no CIDs, or maps text\n", name.c_str());
             return 1;
         }
@@ -102,7 +131,8 @@ int main(int argc, char** argv) {
                        });
         out << "\n";
         list << "    {\"" << name << "\", {" << codespaceName << ", " << cidRangesName << ", "
-             << singlesName << ", " << (cmap->isVertical() ? "true" : "false") << "}},\n";
+             << singlesName << ", " << (cmap->isVertical() ? "true" : "false") << "}, \""
+             << (bases.empty() ? std::string() : bases.front()) << "\", \"" << ordering << "\"},\n";
     }
     out << "constexpr BundledCodeCMapData kCMaps[] = {\n"
         << list.str()
