@@ -2,6 +2,7 @@
 
 #include <qpdf/QPDFTokenizer.hh>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -39,21 +40,27 @@ std::optional<qm::PDFArray> PDFArrayPrefixReader::read(QPDF& pdf, QPDFObjGen id,
     try {
         if (offsetsOf_ != &pdf) {
             offsets_.clear();
+            // The table comes ordered by object.
             for (const auto& [object, entry] : pdf.getXRefTable()) {
                 if (entry.getType() == 1) {
-                    offsets_.emplace(object, entry.getOffset());
+                    offsets_.emplace_back(object, entry.getOffset());
                 }
             }
             offsetsOf_ = &pdf;
         }
-        const auto found = offsets_.find(id);
-        if (found == offsets_.end()) {
+        const auto found =
+            std::lower_bound(offsets_.begin(), offsets_.end(), id,
+                             [](const std::pair<QPDFObjGen, qpdf_offset_t>& entry,
+                                const QPDFObjGen& wanted) { return entry.first < wanted; });
+        if (found == offsets_.end() || found->first != id) {
             return std::nullopt;
         }
         const auto input = std::make_shared<qm::ProviderInputSource>(source_, "array");
         input->seek(found->second, SEEK_SET);
         QPDFTokenizer tokenizer;
-        const auto next = [&] { return tokenizer.readToken(input, "array", true); };
+        // No number is longer; a longer token comes out bad instead of being read whole.
+        constexpr std::size_t kMaxToken = 1024;
+        const auto next = [&] { return tokenizer.readToken(input, "array", true, kMaxToken); };
         // The object's header: "id generation obj".
         const Token number = next();
         const Token generation = next();

@@ -7,9 +7,10 @@
 #include <qpdf/QPDFObjGen.hh>
 
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "analysis/pdf_value.h"
 #include "platform/data_provider.h"
@@ -31,7 +32,8 @@ class PDFArrayPrefixReader {
 
   private:
     std::shared_ptr<const qm::DataProvider> source_;
-    // The offsets of the file's objects, taken from the document first asked about.
+    // The offsets of the file's objects stored at an offset, in ascending object order, taken
+    // from the document asked about last.
     const QPDF* offsetsOf_ = nullptr;
-    std::map<QPDFObjGen, qpdf_offset_t> offsets_;
+    std::vector<std::pair<QPDFObjGen, qpdf_offset_t>> offsets_;
 };
