@@ -5,6 +5,7 @@
 
 Without names, every file below is written into DIR:
   pages200k.pdf   200,000 small text pages
+  text1k.pdf      1,000 pages of prose: "the" 30 times a page, "lighthouse" on every tenth page
   annots65k.pdf   one page with 65,000 annotations held in one object stream
   cycle.pdf       a page tree whose second node leads back to the root (two pages reachable)
   images30.pdf    30 pages, each a Flate-compressed 4000x4000 RGB image of zeros
@@ -12,6 +13,7 @@ Without names, every file below is written into DIR:
   greyscans.pdf   30 pages, each a 5000x7000 grey image of noise-like rows
   fonts200.pdf    200 fonts, each with a ToUnicode range 0000-FFFF onto a 256-unit string
   fanout.pdf      forms drawing the next form ten times, eight levels deep
+  widths20m.pdf   one page whose font has a /Widths array of 20 million entries (80 MB)
 """
 import os
 import sys
@@ -60,6 +62,41 @@ def pages200k(path, count=200000):
     for n in range(1, count + 1):
         w.stream(number + 1, b"BT /F1 12 Tf 72 720 Td (Page %d of a long document) Tj ET" % n,
                  compress=False)
+        w.add(number, "<< /Type /Page /Parent 2 0 R /Contents %d 0 R >>" % (number + 1))
+        kids.append("%d 0 R" % number)
+        number += 2
+    w.add(2, "<< /Type /Pages /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
+             "/Count %d /Kids [%s] >>" % (count, " ".join(kids)))
+    w.add(1, "<< /Type /Catalog /Pages 2 0 R >>")
+    w.write(path)
+
+
+def text1k(path, count=1000, lines=45, words=12):
+    # No word of the vocabulary holds "the" or "lighthouse" within it, so the counts are exact.
+    vocabulary = ("harbour window quiet river morning paper garden silver winter island "
+                  "stone market lantern village orchard meadow candle bridge letter mirror "
+                  "copper valley forest pocket ladder basket anchor violin kettle pillow").split()
+    w = Writer()
+    text_font(w, 3)
+    kids = []
+    number = 4
+    seed = 12345
+    for n in range(1, count + 1):
+        content = bytearray(b"BT /F1 11 Tf 14 TL 60 740 Td ")
+        for line in range(lines):
+            row = []
+            for k in range(words):
+                seed = (seed * 1103515245 + 12345) % 2147483648
+                index = line * words + k
+                if index % 18 == 5:
+                    row.append("the")
+                elif n % 10 == 1 and index == 100:
+                    row.append("lighthouse")
+                else:
+                    row.append(vocabulary[(seed >> 16) % len(vocabulary)])
+            content += b"(%s) ' " % " ".join(row).encode()
+        content += b"ET"
+        w.stream(number + 1, bytes(content))
         w.add(number, "<< /Type /Page /Parent 2 0 R /Contents %d 0 R >>" % (number + 1))
         kids.append("%d 0 R" % number)
         number += 2
@@ -213,8 +250,23 @@ def fanout(path, levels=8, fan=10):
     w.write(path)
 
 
+def widths20m(path, count=20000000):
+    w = Writer()
+    w.add(5, b"[" + b"500 " * count + b"]")
+    w.add(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 0 /LastChar 255 "
+             "/Widths 5 0 R >>")
+    w.stream(6, b"BT /F1 24 Tf 72 700 Td (A font with twenty million widths) Tj ET",
+             compress=False)
+    w.add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 6 0 R "
+             "/Resources << /Font << /F1 4 0 R >> >> >>")
+    w.add(2, "<< /Type /Pages /Count 1 /Kids [3 0 R] >>")
+    w.add(1, "<< /Type /Catalog /Pages 2 0 R >>")
+    w.write(path)
+
+
 MAKERS = {
     "pages200k": pages200k,
+    "text1k": text1k,
     "annots65k": annots65k,
     "cycle": cycle,
     "images30": images30,
@@ -222,6 +274,7 @@ MAKERS = {
     "greyscans": greyscans,
     "fonts200": fonts200,
     "fanout": fanout,
+    "widths20m": widths20m,
 }
 
 

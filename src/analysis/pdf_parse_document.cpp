@@ -14,13 +14,15 @@ namespace {
 constexpr std::size_t kMinPagesPerThread = 16;
 constexpr unsigned kMaxThreads = 8;
 
-using Hits = std::vector<std::pair<long long, PDFTextBlockRef>>;
+// The hits of a run of pages: each page's index with its hits.
+using Hits = std::vector<std::pair<std::size_t, std::vector<PDFParsePage::Hit>>>;
 
 void searchPages(const std::vector<PDFParsePageRef>& pages, std::size_t begin, std::size_t end,
                  std::u16string_view text, Hits& hits) {
     for (std::size_t i = begin; i < end; ++i) {
-        for (PDFTextBlockRef& block : pages[i]->searchWithText(text)) {
-            hits.emplace_back(static_cast<long long>(pages[i]->number()), std::move(block));
+        std::vector<PDFParsePage::Hit> found = pages[i]->searchHits(text);
+        if (!found.empty()) {
+            hits.emplace_back(i, std::move(found));
         }
     }
 }
@@ -100,10 +102,9 @@ PDFSearchResult PDFParseDocument::searchWithText(std::u16string_view text) const
             searchPages(pages, bounds(run), bounds(run + 1), text, runs[run]);
         }
     }
-    for (Hits& hits : runs) {
-        for (auto& [number, block] : hits) {
-            result.addResultItem(
-                std::make_shared<const PDFSearchResultItem>(number, std::move(block)));
+    for (const Hits& hits : runs) {
+        for (const auto& [index, found] : hits) {
+            result.addPageHits(pages[index], found);
         }
     }
     return result;

@@ -166,8 +166,8 @@ void PDFParseDocumentOperation::helpParse(
         }
         const std::size_t count = opened.document->pageCount();
         // Fonts and images are converted once per thread.
-        const auto converter =
-            std::make_shared<PDFResourceConverter>(fontTableBudget, imageCache, runFonts);
+        const auto converter = std::make_shared<PDFResourceConverter>(fontTableBudget, imageCache,
+                                                                      runFonts, provider_);
         while (!run.hasEnded() && !isStopRequested()) {
             const std::uint64_t n = run.claim(count);
             if (n == 0) {
@@ -277,7 +277,7 @@ void PDFParseDocumentOperation::parse() {
             std::make_shared<const std::vector<qm::PageObjectId>>(document.pageObjectIds()));
     }
     const auto converter =
-        std::make_shared<PDFResourceConverter>(fontTableBudget, imageCache, runFonts);
+        std::make_shared<PDFResourceConverter>(fontTableBudget, imageCache, runFonts, provider_);
     for (std::uint64_t n = 1; n <= count; ++n) {
         bool stored = false;
         {
@@ -311,7 +311,9 @@ PDFParsePageRef PDFParseDocumentOperation::pdfParsePage(std::uint64_t number) co
         if (!opened.document) {
             return nullptr;
         }
-        return parsePage(*opened.document, nullptr, number, parseTarget_, nullptr);
+        const auto converter = std::make_shared<PDFResourceConverter>(
+            std::make_shared<qm::PDFFontTableBudget>(), nullptr, nullptr, provider_);
+        return parsePage(*opened.document, converter, number, parseTarget_, nullptr);
     } catch (...) {
         return nullptr;
     }

@@ -65,10 +65,10 @@ const std::u16string& PDFParsePage::pageText() const {
     return texts_ ? texts_->pageText() : none;
 }
 
-std::vector<PDFTextBlockRef> PDFParsePage::searchWithText(std::u16string_view text) const {
-    std::vector<PDFTextBlockRef> blocks;
+std::vector<PDFParsePage::Hit> PDFParsePage::searchHits(std::u16string_view text) const {
+    std::vector<Hit> hits;
     if (!texts_) {
-        return blocks;
+        return hits;
     }
     const PDFPageTexts& texts = *texts_;
     Derived& derived = *derived_;
@@ -98,8 +98,25 @@ std::vector<PDFTextBlockRef> PDFParsePage::searchWithText(std::u16string_view te
         while ((last = texts.textAtUnit(lastUnit, near)) == npos) {
             --lastUnit;
         }
-        blocks.push_back(
-            std::make_shared<const PDFTextBlock>(texts.elements(first, last - first + 1)));
+        // A page text holds fewer than 2^32 units, hence fewer characters.
+        hits.push_back(
+            {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last - first + 1)});
+    }
+    return hits;
+}
+
+PDFTextBlockRef PDFParsePage::hitBlock(Hit hit) const {
+    if (!texts_ || hit.first >= texts_->size()) {
+        return std::make_shared<const PDFTextBlock>();
+    }
+    const std::size_t count = std::min<std::size_t>(hit.count, texts_->size() - hit.first);
+    return std::make_shared<const PDFTextBlock>(texts_->elements(hit.first, count));
+}
+
+std::vector<PDFTextBlockRef> PDFParsePage::searchWithText(std::u16string_view text) const {
+    std::vector<PDFTextBlockRef> blocks;
+    for (const Hit hit : searchHits(text)) {
+        blocks.push_back(hitBlock(hit));
     }
     return blocks;
 }

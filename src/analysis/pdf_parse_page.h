@@ -25,8 +25,19 @@ class PDFParsePage {
     // The page info's number; 0 without one.
     std::uint64_t number() const { return pageInfo_ ? pageInfo_->number() : 0; }
 
-    // One block per match, overlapping matches included, in order of position; empty for an
-    // empty search text or a page without texts.
+    // The characters a search hit covers: `count` texts from index `first`.
+    struct Hit {
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+        friend bool operator==(const Hit&, const Hit&) = default;
+    };
+
+    // One hit per match, overlapping matches included, in order of position; empty for an
+    // empty search text or a page without texts. No element is made.
+    std::vector<Hit> searchHits(std::u16string_view text) const;
+    // The block holding a hit's characters, made now; empty for a hit outside the texts.
+    PDFTextBlockRef hitBlock(Hit hit) const;
+    // The blocks of every hit of `searchHits`.
     std::vector<PDFTextBlockRef> searchWithText(std::u16string_view text) const;
 
     void releaseImage() { images_.reset(); }

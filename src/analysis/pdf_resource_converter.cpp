@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/pdf_glyph_info.h"
 #include "analysis/pdf_stream_data.h"
 
 namespace {
@@ -33,6 +34,43 @@ bool isIndirect(const QPDFObjectHandle& object) {
 // as stored rather than decoded with every font.
 bool keptAsStored(std::string_view key) {
     return key == "FontFile" || key == "FontFile2" || key == "FontFile3";
+}
+
+// Width arrays may list far more values than any font has codes; analysis reads at most
+// qm::PDFGlyphInfo::kMaxWidthEntries codes of them. A composite font's entry for one code takes up
+// to five values ("c [w1y v1x v1y]").
+constexpr std::size_t kMaxCompositeWidthValues = qm::PDFGlyphInfo::kMaxWidthEntries * 5;
+
+std::optional<long long> integerKey(QPDFObjectHandle& dictionary, const char* key) {
+    QPDFObjectHandle value = dictionary.getKey(key);
+    if (value.isInteger()) {
+        return value.getIntValue();
+    }
+    if (value.isReal()) {
+        return static_cast<long long>(value.getNumericValue());
+    }
+    return std::nullopt;
+}
+
+// The values of a simple font's widths that cover FirstChar to LastChar, capped.
+std::size_t simpleWidthValues(QPDFObjectHandle& font) {
+    const auto first = integerKey(font, "/FirstChar");
+    const auto last = integerKey(font, "/LastChar");
+    constexpr auto cap = static_cast<long long>(qm::PDFGlyphInfo::kMaxWidthEntries);
+    if (!first || !last || *last < *first || *last - *first >= cap) {
+        return qm::PDFGlyphInfo::kMaxWidthEntries;
+    }
+    return static_cast<std::size_t>(*last - *first + 1);
+}
+
+std::size_t valuesIn(const qm::PDFArray& array) {
+    std::size_t count = array.size();
+    for (const qm::PDFValue& value : array) {
+        if (const qm::PDFArray* inner = value.array()) {
+            count += valuesIn(*inner);
+        }
+    }
+    return count;
 }
 
 }  // namespace
@@ -91,6 +129,9 @@ std::optional<qm::PDFValue> PDFResourceConverter::convert(QPDFObjectHandle objec
     if (object.isArray()) {
         qm::PDFArray array;
         for (QPDFObjectHandle& item : object.aitems()) {
+            if (budget.nodes >= limits_.maxNodes) {
+                break;
+            }
             if (auto value = convert(item, depth + 1, true, budget)) {
                 array.push_back(std::move(*value));
             }
@@ -107,7 +148,23 @@ std::optional<qm::PDFValue> PDFResourceConverter::convert(QPDFObjectHandle objec
             }
         } else {
             qm::PDFDictionary dictionary;
-            for (auto& [key, item] : object.ditems()) {
+            // Walking a dictionary's items makes qpdf read each value whole: width arrays held
+            // in objects of their own are read first, as far as needed, and left out of the walk.
+            QPDFObjectHandle walked = object;
+            bool copied = false;
+            for (const char* key : {"Widths", "W", "W2"}) {
+                auto value = widthArray(object, key, depth + 1, budget);
+                if (!value) {
+                    continue;
+                }
+                dictionary.insert_or_assign(key, std::move(*value));
+                if (!copied) {
+                    walked = object.shallowCopy();
+                    copied = true;
+                }
+                walked.removeKey(std::string("/") + key);
+            }
+            for (auto& [key, item] : walked.ditems()) {
                 auto name = asciiName(key);
                 if (!name) {
                     continue;
@@ -144,6 +201,28 @@ std::optional<qm::PDFValue> PDFResourceConverter::storedStream(const QPDFObjectH
     }
     budget.bytes += encoded->bytes.size();
     return qm::PDFValue(std::move(*encoded));
+}
+
+std::optional<qm::PDFValue> PDFResourceConverter::widthArray(QPDFObjectHandle& font,
+                                                             const std::string& key, int depth,
+                                                             Budget& budget) const {
+    if (!arrayReader_ || depth > limits_.maxDepth || budget.nodes >= limits_.maxNodes) {
+        return std::nullopt;
+    }
+    // Neither looking a key up nor asking whether its value is a reference reads the value.
+    QPDFObjectHandle array = font.getKey("/" + key);
+    QPDF* const owner = array.getOwningQPDF();
+    if (!array.isIndirect() || owner == nullptr) {
+        return std::nullopt;
+    }
+    const std::size_t wanted = key == "Widths" ? simpleWidthValues(font) : kMaxCompositeWidthValues;
+    const std::size_t limit = std::min(wanted, limits_.maxNodes - budget.nodes);
+    auto values = arrayReader_->read(*owner, array.getObjGen(), limit);
+    if (!values) {
+        return std::nullopt;
+    }
+    budget.nodes += 1 + valuesIn(*values);
+    return qm::PDFValue(std::move(*values));
 }
 
 std::shared_ptr<qm::PDFFontInfo> PDFResourceConverter::fontInfo(QPDFObjectHandle font,

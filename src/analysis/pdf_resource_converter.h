@@ -16,6 +16,7 @@
 #include <string>
 #include <utility>
 
+#include "analysis/pdf_array_prefix_reader.h"
 #include "analysis/pdf_font_info.h"
 #include "analysis/pdf_image_cache.h"
 #include "analysis/pdf_image_info.h"
@@ -38,12 +39,17 @@ class PDFResourceConverter {
     // Fonts count their character tables against `budget`, images keep their pixels in
     // `images`, and fonts made by any thread are taken from `fonts`; the run's threads share
     // all three.
+    // Fonts' width arrays are read from `source`, the document's file, as far as analysis needs
+    // them; without it qpdf reads them whole.
     explicit PDFResourceConverter(std::shared_ptr<qm::PDFFontTableBudget> budget,
                                   std::shared_ptr<PDFImageCache> images = nullptr,
-                                  std::shared_ptr<PDFRunFonts> fonts = nullptr)
+                                  std::shared_ptr<PDFRunFonts> fonts = nullptr,
+                                  std::shared_ptr<const qm::DataProvider> source = nullptr)
         : fontTableBudget_(std::move(budget)),
           imageCache_(images ? std::move(images) : std::make_shared<PDFImageCache>()),
-          runFonts_(std::move(fonts)) {}
+          runFonts_(std::move(fonts)),
+          arrayReader_(source ? std::make_unique<PDFArrayPrefixReader>(std::move(source))
+                              : nullptr) {}
     PDFResourceConverter(const PDFResourceConverter&) = delete;
     PDFResourceConverter& operator=(const PDFResourceConverter&) = delete;
 
@@ -76,12 +82,18 @@ class PDFResourceConverter {
     std::optional<qm::PDFValue> storedStream(const QPDFObjectHandle& stream, Budget& budget) const;
     std::optional<qm::PDFValue> convert(QPDFObjectHandle object, int depth, bool inArray,
                                         Budget& budget) const;
+    // A font's width array `key` read from the file as far as the font's codes need it; none
+    // when it is no object of its own or the file's bytes do not give it (qpdf reads it then).
+    std::optional<qm::PDFValue> widthArray(QPDFObjectHandle& font, const std::string& key,
+                                           int depth, Budget& budget) const;
 
     Limits limits_;
     std::shared_ptr<qm::PDFFontTableBudget> fontTableBudget_ =
         std::make_shared<qm::PDFFontTableBudget>();
     std::shared_ptr<PDFImageCache> imageCache_ = std::make_shared<PDFImageCache>();
     std::shared_ptr<PDFRunFonts> runFonts_;
+    // Keeps the file's object offsets once read.
+    std::unique_ptr<PDFArrayPrefixReader> arrayReader_;
     std::map<QPDFObjGen, std::shared_ptr<qm::PDFFontInfo>> fonts_;
     std::map<std::pair<QPDFObjGen, std::string>, PDFImageInfoRef> images_;
     std::size_t fontConversions_ = 0;

@@ -1,9 +1,12 @@
-// The hits of one search in page order, with a current hit that wraps at both ends.
+// The hits of one search in page order, with a current hit that wraps at both ends. Hits found
+// in pages are kept as character ranges; a hit's item and block are made when it is asked for.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "analysis/pdf_parse_page.h"
 #include "analysis/pdf_search_result_item.h"
 
 class PDFSearchResult {
@@ -12,10 +15,12 @@ class PDFSearchResult {
 
     // Appends the item; null is ignored.
     void addResultItem(PDFSearchResultItemRef item);
-    long long count() const { return static_cast<long long>(items_.size()); }
+    // Appends the page's hits, each under the page's number; nothing for a null page.
+    void addPageHits(const PDFParsePageRef& page, const std::vector<PDFParsePage::Hit>& hits);
+    long long count() const { return static_cast<long long>(entries_.size()); }
 
     // The item at the current, next or previous index; null when that index is outside
-    // 0..count − 1.
+    // 0..count − 1. A hit found in a page gets a new item, holding a new block, at each call.
     PDFSearchResultItemRef curResult() const { return itemAt(curResultIndex_); }
     PDFSearchResultItemRef nextResult() const { return itemAt(nextIndex()); }
     PDFSearchResultItemRef prevResult() const { return itemAt(prevIndex()); }
@@ -37,9 +42,20 @@ class PDFSearchResult {
     long long curResultIndex() const { return curResultIndex_; }
 
   private:
+    // A hit: either an item given whole (`page` is kGiven and `hit.first` indexes `given_`)
+    // or a range of characters of `pages_[page]`.
+    struct Entry {
+        long long number = 0;
+        std::uint32_t page = 0;
+        PDFParsePage::Hit hit;
+    };
+    static constexpr std::uint32_t kGiven = UINT32_MAX;
+
     PDFSearchResultItemRef itemAt(long long index) const;
 
     std::u16string searchText_;
-    std::vector<PDFSearchResultItemRef> items_;
+    std::vector<Entry> entries_;
+    std::vector<PDFParsePageRef> pages_;
+    std::vector<PDFSearchResultItemRef> given_;
     long long curResultIndex_ = 0;
 };

@@ -10,6 +10,7 @@
 
 #include "application/recent_documents.h"
 #include "application/strings_table.h"
+#include "platform/thread_heap.h"
 
 namespace {
 
@@ -182,6 +183,7 @@ void QuillDocumentController::closeDocument(const NormalPDFDocument* document) {
     std::unique_ptr<NormalPDFDocument> closing = std::move(*it);
     documents_.erase(it);
     closing.reset();
+    qm::releaseFreedHeap();
     documentsChanged();
 }
 

@@ -129,4 +129,10 @@ void useLargePagesForThreadHeap() {
 #endif
 }
 
+void releaseFreedHeap() {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    ::malloc_trim(0);
+#endif
+}
+
 }  // namespace qm

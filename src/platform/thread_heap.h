@@ -14,4 +14,8 @@ void prepareHeapForThreads();
 // of heavy work. Does nothing before prepareHeapForThreads, or under a sanitizer's allocator.
 void useLargePagesForThreadHeap();
 
+// Hands the free memory of every heap back to the system. glibc keeps what a closed document
+// freed (hundreds of megabytes after a large one) unless asked; call after such a release.
+void releaseFreedHeap();
+
 }  // namespace qm

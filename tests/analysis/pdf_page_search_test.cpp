@@ -291,4 +291,86 @@ TEST(PDFParseDocumentTest, ASearchSharedAmongThreadsKeepsPageOrder) {
     }
 }
 
+// A page of characters, one per entry of `characters` (an entry may hold several units), the
+// k-th at x = 10·k, 10 wide and 12 high; an entry starting with a space stands a word gap after
+// the character before it (the space is not part of its text).
+std::shared_ptr<PDFParsePage> pageOfCharacters(const std::vector<std::u16string>& characters,
+                                               std::uint64_t number) {
+    auto info = std::make_shared<const PDFPageInfo>(number);
+    std::vector<PDFTextRef> texts;
+    for (std::size_t k = 0; k < characters.size(); ++k) {
+        const bool gap = characters[k].size() > 1 && characters[k].front() == u' ';
+        auto text =
+            std::make_shared<PDFText>(info, std::u16string_view(characters[k]).substr(gap ? 1 : 0),
+                                      qm::RectD(10.0 * static_cast<double>(k), 0, 10, 12));
+        text->setHasSpaceBefore(gap);
+        texts.push_back(std::move(text));
+    }
+    auto page = std::make_shared<PDFParsePage>(info);
+    page->setTexts(texts);
+    return page;
+}
+
+// A document's hits are kept as character ranges and made into blocks only when asked for; the
+// blocks made then hold the same characters, rectangles and text as the page's own search.
+TEST(PDFParseDocumentTest, HitsMadeWhenAskedForHoldTheirCharacters) {
+    struct Expected {
+        long long page;
+        std::size_t first;
+        std::size_t count;
+        std::u16string text;
+    };
+    struct Case {
+        const char* name;
+        std::u16string needle;
+        std::vector<Expected> hits;
+    };
+    // Page 1: "the cat", a word gap before "cat"; page 2: a ligature read as its two letters and
+    // an accent;
+    // page 5: "The" twice, overlapping "hehe"; page 3 has no texts.
+    auto table = std::make_shared<PDFPageTable>();
+    (*table)[1] = pageOfCharacters({u"t", u"h", u"e", u" c", u"a", u"t"}, 1);
+    (*table)[2] = pageOfCharacters({u"o", u"fi", u"c", u"e", u"\u0301", u"s"}, 2);
+    (*table)[3] = std::make_shared<const PDFParsePage>(std::make_shared<const PDFPageInfo>(3));
+    (*table)[5] = pageOfCharacters({u"T", u"h", u"e", u"h", u"e", u"T", u"H", u"E"}, 5);
+    PDFParseDocument document;
+    document.setPageDic(table);
+    const std::vector<Case> cases = {
+        {"across a word gap", u"e c", {{1, 2, 2, u"e c"}}},
+        {"in one page and another",
+         u"the",
+         {{1, 0, 3, u"the"}, {5, 0, 3, u"The"}, {5, 5, 3, u"THE"}}},
+        {"overlapping", u"HEHE", {{5, 1, 4, u"hehe"}}},
+        {"half a ligature and the next letter", u"ic", {{2, 1, 2, u"fic"}}},
+        {"a letter and its accent", u"\u00e9s", {{2, 3, 3, u"e\u0301s"}}},
+        {"nowhere", u"dog", {}},
+    };
+    for (const Case& c : cases) {
+        PDFSearchResult result = document.searchWithText(c.needle);
+        ASSERT_EQ(result.count(), static_cast<long long>(c.hits.size())) << c.name;
+        for (const Expected& hit : c.hits) {
+            const PDFSearchResultItemRef item = result.curResult();
+            result.next();
+            ASSERT_NE(item, nullptr) << c.name;
+            EXPECT_EQ(item->number(), hit.page) << c.name;
+            const auto* const block = dynamic_cast<const PDFTextBlock*>(item->result().get());
+            ASSERT_NE(block, nullptr) << c.name;
+            const PDFParsePageRef page = document.page(hit.page);
+            std::vector<PDFTextRef> characters;
+            for (std::size_t k = 0; k < hit.count; ++k) {
+                characters.push_back((*page->texts())[hit.first + k]);
+            }
+            EXPECT_TRUE(sameTexts(block->textArray(), characters)) << c.name;
+            EXPECT_EQ(block->rectInPDF(), qm::RectD(10.0 * static_cast<double>(hit.first), 0,
+                                                    10.0 * static_cast<double>(hit.count), 12))
+                << c.name;
+            EXPECT_EQ(block->string(), hit.text) << c.name;
+        }
+    }
+    // A hit outside the page's characters gives an empty block, as does a page without texts.
+    EXPECT_TRUE((*table)[1]->hitBlock({6, 1})->textArray().empty());
+    EXPECT_EQ((*table)[1]->hitBlock({5, 4})->textArray().size(), 1u);
+    EXPECT_TRUE((*table)[3]->hitBlock({0, 1})->textArray().empty());
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <thread>
@@ -127,6 +128,88 @@ TEST(PDFResourceConverterTest, StopsAtCyclesDepthAndBudgets) {
         ASSERT_TRUE(value->find("FontFile2"));
         EXPECT_EQ(value->find("FontFile2")->encodedData()->bytes.size(), 600u);
         EXPECT_FALSE(value->find("Other"));
+    }
+}
+
+// Numbers, strings and containers of a value, written out for comparison.
+std::string describe(const qm::PDFValue& value) {
+    if (const double* number = value.number()) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", *number);
+        return text;
+    }
+    if (const std::string* string = value.string()) {
+        return "(" + *string + ")";
+    }
+    if (const qm::PDFArray* array = value.array()) {
+        std::string text = "[";
+        for (const qm::PDFValue& item : *array) {
+            text += describe(item) + " ";
+        }
+        return text + "]";
+    }
+    if (const qm::PDFDictionary* dictionary = value.dictionary()) {
+        std::string text = "<<";
+        for (const auto& [key, item] : *dictionary) {
+            text += " /" + key + " " + describe(item);
+        }
+        return text + " >>";
+    }
+    return value.isNull() ? "null" : "?";
+}
+
+// Width arrays held in objects of their own are read from the file as far as the font needs
+// them, without qpdf reading them whole: what lies past that point is never parsed (here it is
+// damage, which qpdf would warn about). Arrays the file's bytes do not give plainly are left to
+// qpdf, and the value is then the one qpdf gives.
+TEST(PDFResourceConverterTest, ReadsWidthArraysOnlyAsFarAsTheFontNeeds) {
+    struct Case {
+        const char* name;
+        std::string font;
+        std::string array;  // object 4
+        // Empty: the value qpdf gives whole.
+        std::string expected;
+    };
+    const std::string damage = " 8 9 ) >> (";
+    const std::vector<Case> cases = {
+        {"codes 32 to 34 take three values", "/FirstChar 32 /LastChar 34 /Widths 4 0 R",
+         "[250 333.5 null 7" + damage, "<< /FirstChar 32 /LastChar 34 /Widths [250 333.5 7 ] >>"},
+        {"a real is kept in single precision", "/FirstChar 0 /LastChar 1 /Widths 4 0 R",
+         "[0.1 +2" + damage, "<< /FirstChar 0 /LastChar 1 /Widths [0.10000000149011612 2 ] >>"},
+        {"a short array is read whole", "/FirstChar 0 /LastChar 9 /Widths 4 0 R", "[1 2 3]", ""},
+        {"without LastChar up to the cap", "/FirstChar 5 /Widths 4 0 R", "[1 2 3]", ""},
+        {"composite widths with nested arrays", "/W 4 0 R /W2 4 0 R",
+         "[1 [500 600] 10 20 700 30 [[1]]]", ""},
+        {"a reference among the values", "/FirstChar 0 /LastChar 3 /Widths 4 0 R",
+         "[100 5 0 R 7 8]", ""},
+        {"a reference just past the values needed", "/FirstChar 0 /LastChar 1 /Widths 4 0 R",
+         "[100 5 0 R 7]", ""},
+        {"a name among the values", "/FirstChar 0 /LastChar 1 /Widths 4 0 R", "[100 /Foo]", ""},
+        {"no array", "/FirstChar 0 /LastChar 1 /Widths 4 0 R", "<< /A 1 >>", ""},
+        {"an array inside the font", "/FirstChar 0 /LastChar 1 /Widths [1 2 3]", "null", ""},
+    };
+    for (const Case& c : cases) {
+        const ObjectFixture fixture =
+            objectFixture("<< " + c.font + " >>", {{4, c.array}, {5, "300"}});
+        ASSERT_TRUE(fixture.document) << c.name;
+        const PDFResourceConverter fromFile(std::make_shared<qm::PDFFontTableBudget>(), nullptr,
+                                            nullptr, fixture.document->provider());
+        const auto value = fromFile.convert(fixture.object);
+        ASSERT_TRUE(value) << c.name;
+        if (!c.expected.empty()) {
+            EXPECT_EQ(describe(*value), c.expected) << c.name;
+            EXPECT_FALSE(fixture.document->qpdf().anyWarnings()) << c.name;
+            // qpdf reading the array itself meets the damage.
+            const auto whole = PDFResourceConverter().convert(fixture.object);
+            EXPECT_TRUE(fixture.document->qpdf().anyWarnings()) << c.name;
+            EXPECT_NE(describe(*whole), c.expected) << c.name;
+        } else {
+            const ObjectFixture again =
+                objectFixture("<< " + c.font + " >>", {{4, c.array}, {5, "300"}});
+            const auto whole = PDFResourceConverter().convert(again.object);
+            ASSERT_TRUE(whole) << c.name;
+            EXPECT_EQ(describe(*value), describe(*whole)) << c.name;
+        }
     }
 }
 

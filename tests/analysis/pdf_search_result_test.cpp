@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "analysis/pdf_parse_page.h"
 #include "analysis/pdf_text_block.h"
 
 namespace {
@@ -16,6 +18,30 @@ PDFSearchResult resultOnPages(const std::vector<long long>& pages) {
             std::make_shared<const PDFSearchResultItem>(page, std::make_shared<PDFTextBlock>()));
     }
     result.addResultItem(nullptr);
+    return result;
+}
+
+// The same hits kept as ranges of pages' characters: each run of equal numbers is one page.
+PDFSearchResult lazyResultOnPages(const std::vector<long long>& pages) {
+    PDFSearchResult result;
+    result.addPageHits(nullptr, {{0, 1}});
+    for (std::size_t i = 0; i < pages.size();) {
+        std::size_t end = i;
+        while (end < pages.size() && pages[end] == pages[i]) {
+            ++end;
+        }
+        auto info = std::make_shared<const PDFPageInfo>(static_cast<std::uint64_t>(pages[i]));
+        auto page = std::make_shared<PDFParsePage>(info);
+        std::vector<PDFTextRef> texts;
+        std::vector<PDFParsePage::Hit> hits;
+        for (std::size_t k = i; k < end; ++k) {
+            hits.push_back({static_cast<std::uint32_t>(texts.size()), 1});
+            texts.push_back(std::make_shared<const PDFText>(info, u'x', qm::RectD(0, 0, 1, 1)));
+        }
+        page->setTexts(texts);
+        result.addPageHits(page, hits);
+        i = end;
+    }
     return result;
 }
 
@@ -84,17 +110,53 @@ TEST(PDFSearchResultTest, MovesToPages) {
         {"before: empty result", {}, 0, false, 1, -1},
     };
     for (const Case& c : cases) {
-        PDFSearchResult result = resultOnPages(c.pages);
-        for (long long i = 0; i < c.start; ++i) {
-            result.next();
+        for (const bool lazy : {false, true}) {
+            PDFSearchResult result = lazy ? lazyResultOnPages(c.pages) : resultOnPages(c.pages);
+            ASSERT_EQ(result.count(), static_cast<long long>(c.pages.size())) << c.name;
+            for (long long i = 0; i < c.start; ++i) {
+                result.next();
+            }
+            if (c.after) {
+                result.moveResultAfterPage(c.page);
+            } else {
+                result.moveResultBeforePage(c.page);
+            }
+            EXPECT_EQ(result.curResultIndex(), c.index) << c.name << (lazy ? " (page hits)" : "");
+            const PDFSearchResultItemRef item = result.curResult();
+            if (c.index >= 0 && c.index < result.count()) {
+                ASSERT_NE(item, nullptr) << c.name;
+                EXPECT_EQ(item->number(), c.pages[static_cast<std::size_t>(c.index)]) << c.name;
+            }
         }
-        if (c.after) {
-            result.moveResultAfterPage(c.page);
-        } else {
-            result.moveResultBeforePage(c.page);
-        }
-        EXPECT_EQ(result.curResultIndex(), c.index) << c.name;
     }
+}
+
+// Items given whole and hits kept as page ranges keep their order when mixed.
+TEST(PDFSearchResultTest, GivenItemsAndPageHitsInterleave) {
+    PDFSearchResult result = resultOnPages({1});
+    const PDFSearchResult lazy = lazyResultOnPages({2, 2});
+    PDFSearchResult walk = lazy;
+    for (int i = 0; i < 2; ++i) {
+        result.addResultItem(walk.curResult());
+        walk.next();
+    }
+    auto info = std::make_shared<const PDFPageInfo>(3);
+    auto page = std::make_shared<PDFParsePage>(info);
+    page->setTexts(std::vector<PDFTextRef>{
+        std::make_shared<const PDFText>(info, u'y', qm::RectD(5, 6, 7, 8))});
+    result.addPageHits(page, {{0, 1}});
+    result.addResultItem(
+        std::make_shared<const PDFSearchResultItem>(4, std::make_shared<PDFTextBlock>()));
+    std::vector<long long> numbers;
+    for (long long i = 0; i < result.count(); ++i) {
+        numbers.push_back(result.curResult()->number());
+        result.next();
+    }
+    EXPECT_EQ(numbers, (std::vector<long long>{1, 2, 2, 3, 4}));
+    result.moveResultAfterPage(3);
+    const PDFSearchResultItemRef item = result.curResult();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->result()->rectInPDF(), qm::RectD(5, 6, 7, 8));
 }
 
 }  // namespace
