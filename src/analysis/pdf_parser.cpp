@@ -129,7 +129,8 @@ bool PDFParser::parsePageForPageRef(QPDFObjectHandle page, std::uint64_t pageNum
     try {
         box = visibleBox(page);
         scopes_.assign(1, createResourceScope(qm::inheritedPageAttribute(page, "/Resources")));
-        const std::optional<std::string> content = contentData(page.getKey("/Contents"));
+        const std::optional<std::string> content =
+            stopRequested() ? std::nullopt : contentData(page.getKey("/Contents"));
         if (content) {
             execParse(*content);
         }
@@ -167,6 +168,9 @@ std::shared_ptr<const PDFParser::ResourceScope> PDFParser::createResourceScope(
         QPDFObjectHandle fonts = resources.getKey("/Font");
         if (fonts.isDictionary()) {
             for (auto& [key, font] : fonts.ditems()) {
+                if (stopRequested()) {
+                    return scope;
+                }
                 if (auto info = converter_->fontInfo(font, cancel_)) {
                     scope->fontDic.emplace(key.substr(1), std::move(info));
                 }
@@ -178,6 +182,9 @@ std::shared_ptr<const PDFParser::ResourceScope> PDFParser::createResourceScope(
         scope->xobjects = xobjects;
         if (targets_ & PDFParseTargetImage) {
             for (auto& [key, xobject] : xobjects.ditems()) {
+                if (stopRequested()) {
+                    return scope;
+                }
                 const std::string name = key.substr(1);
                 if (auto info = converter_->imageInfo(xobject, name)) {
                     scope->imageDic.emplace(name, std::move(info));
@@ -217,6 +224,13 @@ std::optional<std::string> PDFParser::contentData(QPDFObjectHandle contents) {
         return std::nullopt;
     }
     return data;
+}
+
+bool PDFParser::stopRequested() {
+    if (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed)) {
+        scanCancelled_ = true;
+    }
+    return scanCancelled_;
 }
 
 PDFContentScanner::Result PDFParser::execParse(const std::string& content) {

@@ -106,6 +106,8 @@ class PDFParser {
     // out (what decoded before an error kept); none when no stream decodes at all.
     static std::optional<std::string> contentData(QPDFObjectHandle contents);
     PDFContentScanner::Result execParse(const std::string& content);
+    // Whether a stop was asked for through `cancel`; the page then counts as cancelled.
+    bool stopRequested();
 
     std::shared_ptr<PDFResourceConverter> converter_;
     PDFOperatorTable table_;

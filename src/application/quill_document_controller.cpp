@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "application/message_util.h"
 #include "application/recent_documents.h"
 #include "application/strings_table.h"
 #include "platform/thread_heap.h"
@@ -166,7 +167,8 @@ void QuillDocumentController::printDocumentOfWindow(const QMainWindow& window) {
             return;
         }
         qm::Alert alert;
-        alert.messageText = qm::localizedString(QStringLiteral("print_failed_error"));
+        alert.messageText = MessageUtil::errorMsgFromKey(QStringLiteral("print_failed_error"),
+                                                         kPrintFailedCode, 0, false);
         alert.buttons = {qm::defaultStrings().text(QStringLiteral("OK"))};
         alert.style = qm::AlertStyle::Warning;
         alerts_.runModal(alert);

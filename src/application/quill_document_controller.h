@@ -26,6 +26,9 @@ class QuillDocumentController {
         std::optional<DocumentError> error;
     };
 
+    // The code on the alert of a print job that could not be done.
+    static constexpr int kPrintFailedCode = 3;
+
     // Becomes the shared instance.
     explicit QuillDocumentController(qm::AlertPresenter& alerts);
     ~QuillDocumentController();

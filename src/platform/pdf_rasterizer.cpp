@@ -81,12 +81,23 @@ void quiet(void* /*user*/, const char* /*message*/) {}
 struct CountedHeap {
     std::atomic<std::size_t> used{0};
     std::atomic<std::size_t> limit{PdfRasterizer::kDefaultMemoryLimit};
+    // The cookie of a page being loaded. Loading takes no cookie, so once this one is aborted
+    // every allocation fails and the load stops at its next one.
+    std::atomic<const fz_cookie*> loading{nullptr};
 };
 
 constexpr std::size_t kHeader = alignof(std::max_align_t);
 
+bool loadAborted(const CountedHeap& heap) {
+    const fz_cookie* cookie = heap.loading.load(std::memory_order_acquire);
+    return cookie != nullptr && __atomic_load_n(&cookie->abort, __ATOMIC_ACQUIRE) != 0;
+}
+
 void* countedMalloc(void* user, size_t size) {
     auto* heap = static_cast<CountedHeap*>(user);
+    if (loadAborted(*heap)) {
+        return nullptr;
+    }
     if (size > heap->limit.load(std::memory_order_relaxed) ||
         heap->used.fetch_add(size, std::memory_order_relaxed) + size >
             heap->limit.load(std::memory_order_relaxed)) {
@@ -522,9 +533,12 @@ QImage PdfRasterizer::render(int pageIndex, const RectD& box, int width, int hei
     fz_var(fzCookie);
     fz_var(drawing);
     BudgetWatch watch(fzCookie, impl_->timeBudget);
+    // A page with many annotations may take long to load: the cookie stops that too.
+    impl_->heap.loading.store(fzCookie, std::memory_order_release);
     fz_try(ctx) {
         page = fz_load_page(ctx, impl_->doc, pageIndex);
         impl_->prepareFonts(pageIndex, page);
+        impl_->heap.loading.store(nullptr, std::memory_order_release);
         // fz_run_page applies the page's own transform (rotation, flip, box origin) first;
         // undoing it leaves PDF default user space, which toPixels maps.
         fz_matrix pageCtm = fz_identity;
@@ -549,6 +563,7 @@ QImage PdfRasterizer::render(int pageIndex, const RectD& box, int width, int hei
     fz_catch(ctx) {
         failed = 1;
     }
+    impl_->heap.loading.store(nullptr, std::memory_order_release);
     watch.stop();
     // An error or the budget stops the drawing where it is: what was drawn stays. Closing the
     // device may fail too, leaving groups it had open undrawn.

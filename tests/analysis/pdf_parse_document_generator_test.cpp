@@ -363,6 +363,70 @@ TEST(PDFParseDocumentGeneratorTest, StopParseWhileTheRunIsHeldReturnsAfterPageOn
     EXPECT_EQ(keys(*operation->pdfParseDocument()), (std::vector<std::uint64_t>{1}));
 }
 
+// One page using `count` fonts, each with a ToUnicode map of its own, padded so that reading it
+// takes a read of its own, after the offset answered in `mapsStart`. The font dictionaries are
+// direct, so that only converting a font reads its map.
+std::string manyFontsPdf(int count, std::uint64_t& mapsStart) {
+    std::map<int, std::string> objects;
+    std::string fonts;
+    std::string content = "BT 10 TL 10 90 Td ";
+    for (int i = 0; i < count; ++i) {
+        const int map = 10 + i;
+        fonts += "/F" + std::to_string(i) +
+                 " << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode " +
+                 std::to_string(map) + " 0 R >> ";
+        content += "/F" + std::to_string(i) + " 8 Tf (A) Tj T* ";
+        objects[map] =
+            qm::test::pdfStream("", "%" + std::string(std::size_t{70} * 1024, 'x') +
+                                        "\n1 begincodespacerange <00> <FF> endcodespacerange\n"
+                                        "1 beginbfchar <41> <0042> endbfchar\n");
+    }
+    objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
+    objects[2] = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
+    objects[3] =
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R "
+        "/Resources << /Font << " +
+        fonts + ">> >> >>";
+    objects[4] = qm::test::pdfStream("", content + "ET");
+    const std::string bytes = qm::test::writeRawPdf(objects, "/Root 1 0 R");
+    mapsStart = bytes.find("\n10 0 obj");
+    return bytes;
+}
+
+// A page whose fonts take long to read stops between two fonts, not after all of them.
+TEST(PDFParseDocumentGeneratorTest, StopParseWhileAPageReadsItsFontsReturnsPromptly) {
+    constexpr int kFonts = 150;
+    constexpr auto kPerFont = std::chrono::milliseconds(20);
+    std::uint64_t mapsStart = 0;
+    std::string bytes = manyFontsPdf(kFonts, mapsStart);
+    const std::uint64_t xref = bytes.rfind("xref");
+    std::atomic<int> slowReads{0};
+    auto provider = std::make_shared<HookedProvider>(std::move(bytes), [&](std::uint64_t offset) {
+        if (offset >= mapsStart && offset < xref) {
+            ++slowReads;
+            std::this_thread::sleep_for(kPerFont);
+        }
+    });
+    PDFParseDocumentGenerator generator;
+    generator.parseDocument(provider, PDFParseTargetText);
+    const auto operation = generator.pdfParseDocumentOperation();
+    // Well into the fonts, far from their end.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (slowReads.load() < 10 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GE(slowReads.load(), 10);
+    ASSERT_FALSE(operation->isFinished());
+    const auto stop = std::chrono::steady_clock::now();
+    generator.stopParse();
+    EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::seconds(1));
+    EXPECT_TRUE(operation->isFinished());
+    EXPECT_LT(slowReads.load(), kFonts / 2);
+    // The page in hand is stored, without what the stop cut short.
+    EXPECT_EQ(keys(*operation->pdfParseDocument()), (std::vector<std::uint64_t>{1}));
+    EXPECT_EQ(pageText(*operation->pdfParseDocument(), 1), u"");
+}
+
 TEST(PDFParseDocumentGeneratorTest, TwoParsesOfOneProviderRunAtOnce) {
     // Simple, CID-keyed and Shift-JIS fonts, so that both runs use the shared font caches.
     const auto provider = qm::test::memoryProvider(qm::test::buildPageFixture(

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -21,6 +22,7 @@
 #include "application/preferences.h"
 #include "display/qm_pdf_document_wrapper.h"
 #include "isolated_settings.h"
+#include "platform/data_provider.h"
 #include "support/pdf_builder.h"
 #include "support/qt_application.h"
 #include "support/raw_pdf_writer.h"
@@ -654,6 +656,121 @@ TEST_F(PDFWindowControllerTest, ClosingBeforeTheHeldAnalysisRunsIsSafe) {
         // The hold's limit passes and late images are delivered after the window has gone.
         executor_->runPending();
         QTest::qWait(50);
+        controller.reset();
+        executor_->runPending();
+    }
+}
+
+// A provider whose reads past `slowFrom` take a while each.
+class SlowProvider final : public qm::DataProvider {
+  public:
+    SlowProvider(std::string bytes, std::uint64_t slowFrom)
+        : bytes_(std::move(bytes)), slowFrom_(slowFrom) {}
+    std::uint64_t size() const override { return bytes_.size(); }
+    std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t length) const override {
+        if (offset >= slowFrom_) {
+            ++slowReads;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return inner_.readAt(offset, buffer, length);
+    }
+
+    mutable std::atomic<int> slowReads{0};
+
+  private:
+    std::string bytes_;
+    std::uint64_t slowFrom_;
+    qm::MemoryDataProvider inner_{bytes_};
+};
+
+// One page of `count` text notes without appearances: loading it for drawing takes long.
+std::string manyNotesPdf(int count) {
+    return qm::test::buildPdf(
+        {qm::test::TestPage{{0, 0, 600, 800}, {}, 0, ""}}, [count](QPDF& pdf) {
+            QPDFObjectHandle annots = QPDFObjectHandle::newArray();
+            for (int i = 0; i < count; ++i) {
+                annots.appendItem(pdf.makeIndirectObject(QPDFObjectHandle::parse(
+                    "<< /Type /Annot /Subtype /Text /Rect [" + std::to_string(i % 500) + " " +
+                    std::to_string(i % 700) + " " + std::to_string(i % 500 + 10) + " " +
+                    std::to_string(i % 700 + 10) + "] /Contents (note) >>")));
+            }
+            QPDFObjectHandle page = pdf.getAllPages().at(0);
+            page.replaceKey("/Annots", annots);
+        });
+}
+
+std::string streamObject(const std::string& data) {
+    return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+// One page that draws a square and lists `count` fonts, each with a map of its own that is read
+// after `mapsStart` when the font is converted: drawing is quick, the analysis reads every map.
+std::string manyFontsPdf(int count, std::uint64_t& mapsStart) {
+    Objects o;
+    std::string fonts;
+    for (int i = 0; i < count; ++i) {
+        const int map = 10 + i;
+        fonts += "/F" + std::to_string(i) +
+                 " << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode " +
+                 std::to_string(map) + " 0 R >> ";
+        o[map] = streamObject("%" + std::string(std::size_t{70} * 1024, 'x') +
+                              "\n1 beginbfchar <41> <0042> endbfchar\n");
+    }
+    o[1] = "<< /Type /Catalog /Pages 2 0 R >>";
+    o[2] = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
+    o[3] =
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R "
+        "/Resources << /Font << " +
+        fonts + ">> >> >>";
+    o[4] = streamObject("0 0 1 rg 10 10 50 50 re f");
+    const std::string bytes = qm::test::writeRawPdf(o, "/Root 1 0 R");
+    mapsStart = bytes.find("\n10 0 obj");
+    return bytes;
+}
+
+// Closing returns at once while a page is still being loaded for drawing, or while the analysis
+// is reading a page's many fonts; nothing reaches the main thread afterwards.
+TEST_F(PDFWindowControllerTest, ClosingDuringHeavyWorkReturnsPromptly) {
+    for (const bool drawing : {true, false}) {
+        SCOPED_TRACE(drawing ? "a page loading for drawing" : "the analysis reading fonts");
+        std::uint64_t mapsStart = 0;
+        std::shared_ptr<SlowProvider> slow;
+        std::unique_ptr<PDFWindowController> controller;
+        if (drawing) {
+            controller = open(manyNotesPdf(5000));
+            controller->showWindow();
+            controller->imageFieldView()->updateLayer();
+            ASSERT_FALSE(controller->documentWrapper()->operations().empty());
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ASSERT_FALSE(controller->documentWrapper()->operations().empty())
+                << "the page loaded too fast";
+        } else {
+            const std::string bytes = manyFontsPdf(150, mapsStart);
+            slow = std::make_shared<SlowProvider>(bytes, mapsStart);
+            controller = std::make_unique<PDFWindowController>(
+                std::function<void()>{}, PDFWindowController::Environment{executor_, &center_});
+            controller->window().setAttribute(Qt::WA_DontShowOnScreen);
+            controller->setPDFDataProvider(slow);
+            controller->showWindow();
+            // The first image lets the analysis go.
+            ASSERT_TRUE(executor_->waitForPending(1, 20000));
+            executor_->runPending();
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (slow->slowReads.load() < 10 && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            ASSERT_GE(slow->slowReads.load(), 10);
+            ASSERT_FALSE(
+                controller->pdfParseDocumentGenerator()->pdfParseDocumentOperation()->isFinished());
+        }
+        const auto close = std::chrono::steady_clock::now();
+        controller->window().close();
+        EXPECT_LT(std::chrono::steady_clock::now() - close, std::chrono::seconds(1));
+        EXPECT_TRUE(controller->documentWrapper()->operations().empty());
+        const std::size_t pending = executor_->pendingCount();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(executor_->pendingCount(), pending);
+        executor_->runPending();
         controller.reset();
         executor_->runPending();
     }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "display/qm_pdf_document_wrapper.h"
 #include "platform/pdf_rasterizer.h"
@@ -165,6 +168,62 @@ TEST(RasterizerTest, AbortedCookieGivesNoImage) {
     EXPECT_TRUE(rasterizer->render(0, {0, 0, 200, 100}, 20, 10, 0.1, 0.1, &cookie).isNull());
     EXPECT_TRUE(rasterizer->render(1, {0, 0, 200, 100}, 20, 10, 0.1, 0.1, nullptr).isNull());
     EXPECT_EQ(qm::PdfRasterizer::open(qm::test::memoryProvider("not a pdf")), nullptr);
+}
+
+// A first page with `count` text notes that have no appearance: loading the page for drawing
+// makes one for each, which takes a while and is not drawing yet. The second page is blue.
+std::string manyNotesPdf(int count) {
+    const std::vector<TestPage> pages = {
+        TestPage{{0, 0, 600, 800}, {}, 0, ""},
+        TestPage{{0, 0, 100, 100}, {}, 0, fillRect({0, 0, 100, 100}, 0, 0, 1)}};
+    return qm::test::buildPdf(pages, [count](QPDF& pdf) {
+        QPDFObjectHandle annots = QPDFObjectHandle::newArray();
+        for (int i = 0; i < count; ++i) {
+            annots.appendItem(pdf.makeIndirectObject(QPDFObjectHandle::parse(
+                "<< /Type /Annot /Subtype /Text /Rect [" + std::to_string(i % 500) + " " +
+                std::to_string(i % 700) + " " + std::to_string(i % 500 + 10) + " " +
+                std::to_string(i % 700 + 10) + "] /Contents (note) >>")));
+        }
+        QPDFObjectHandle page = pdf.getAllPages().at(0);
+        page.replaceKey("/Annots", annots);
+    });
+}
+
+constexpr int kManyNotes = 5000;
+
+TEST(RasterizerTest, AnAbortStopsAPageThatIsStillLoading) {
+    auto rasterizer = qm::PdfRasterizer::open(qm::test::memoryProvider(manyNotesPdf(kManyNotes)));
+    ASSERT_TRUE(rasterizer);
+    qm::RenderCookie cookie;
+    auto drawn = std::async(std::launch::async, [&] {
+        return rasterizer->render(0, {0, 0, 600, 800}, 60, 80, 0.1, 0.1, &cookie);
+    });
+    ASSERT_EQ(drawn.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+        << "the page loaded too fast to be stopped while loading";
+    const auto aborted = std::chrono::steady_clock::now();
+    cookie.abort();
+    const QImage image = drawn.get();
+    EXPECT_LT(std::chrono::steady_clock::now() - aborted, std::chrono::seconds(1));
+    EXPECT_TRUE(image.isNull());
+
+    // The rasteriser goes on drawing with a fresh cookie.
+    qm::RenderCookie fresh;
+    expectProbes(rasterizer->render(1, {0, 0, 100, 100}, 10, 10, 0.1, 0.1, &fresh),
+                 {{5, 5, Colour::Blue}});
+}
+
+TEST(RenderingTest, StoppingTheQueueWhileAPageLoadsReturnsPromptlyAndDeliversNothing) {
+    QMPDFDocumentWrapper wrapper(qm::test::memoryProvider(manyNotesPdf(kManyNotes)));
+    std::atomic<int> calls{0};
+    wrapper.requestImageAtPage(0, {0, 0, 600, 800}, {60, 80}, {}, nullptr, 8,
+                               [&](const QImage&) { ++calls; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_FALSE(wrapper.operations().empty()) << "the page loaded too fast";
+    const auto stop = std::chrono::steady_clock::now();
+    wrapper.stopAllOperations();
+    EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::seconds(1));
+    EXPECT_TRUE(wrapper.operations().empty());
+    EXPECT_EQ(calls, 0);
 }
 
 // Forms drawing the next form `fan` times, `levels` deep: fan^levels small fills, more than a

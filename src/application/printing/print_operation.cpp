@@ -1,5 +1,6 @@
 #include "application/printing/print_operation.h"
 
+#include <QMetaObject>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
@@ -88,13 +89,20 @@ void PrintOperation::runOperationModalForWindow(QWidget* parent, Completion done
     if (window != nullptr) {
         panel.setWindowModality(Qt::WindowModal);
     }
+    // The answer is acted on once the dialog's own call has returned: a job that fails at once
+    // may be released by its receiver, and the dialog with it.
     QObject::connect(&panel, &QDialog::finished, context_.get(),
                      [this, window, done = std::move(done)](int answer) mutable {
-                         if (answer == QDialog::Accepted) {
-                             start(window, std::move(done));
-                         } else if (done) {
-                             done(Result::Cancelled);
-                         }
+                         QMetaObject::invokeMethod(
+                             context_.get(),
+                             [this, window, answer, done = std::move(done)]() mutable {
+                                 if (answer == QDialog::Accepted) {
+                                     start(window, std::move(done));
+                                 } else if (done) {
+                                     done(Result::Cancelled);
+                                 }
+                             },
+                             Qt::QueuedConnection);
                      });
     panel.open();
 }

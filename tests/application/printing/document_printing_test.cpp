@@ -2,14 +2,20 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "application/isolated_settings.h"
 #include "application/leak_check_pause.h"
+#include "application/message_box_alert_presenter.h"
+#include "application/message_util.h"
 #include "application/normal_pdf_document.h"
 #include "application/quill_document_controller.h"
 #include "application/recording_alert_presenter.h"
@@ -90,6 +96,98 @@ TEST_F(DocumentPrintingTest, OnlyADocumentWindowPrintsAndClosingDropsTheJob) {
     EXPECT_TRUE(documents_.documents().empty());
     QTest::qWait(10);
     EXPECT_TRUE(alerts_.shown.empty());
+}
+
+// Shows alerts as real modal message boxes and records them; a timer answers each box from
+// inside its own event loop.
+class AnsweredMessageBoxes final : public qm::AlertPresenter {
+  public:
+    int runModal(const qm::Alert& alert) override {
+        shown.push_back(alert);
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                box->defaultButton()->click();
+            }
+        });
+        answer.start(20);
+        return boxes_.runModal(alert);
+    }
+
+    std::vector<qm::Alert> shown;
+
+  private:
+    qm::MessageBoxAlertPresenter boxes_;
+};
+
+// Documents that open with no page to print.
+std::string pagelessDocument(bool selfReferencingKids) {
+    return qm::test::buildPdf({}, [selfReferencingKids](QPDF& pdf) {
+        if (selfReferencingKids) {
+            QPDFObjectHandle pages = pdf.getRoot().getKey("/Pages");
+            pages.replaceKey("/Kids", QPDFObjectHandle::newArray({pages}));
+            pages.replaceKey("/Count", QPDFObjectHandle::newInteger(1));
+        }
+    });
+}
+
+TEST(DocumentPrintingFailureTest, AJobThatCannotStartAlertsWithItsCodeAndTheViewerStaysUp) {
+    QApplication& app = qm::test::ensureApplication();
+    static_cast<void>(app);
+    const qm::test::IsolatedSettings settings;
+    const qm::test::TempDirectory files;
+    for (const bool selfReferencingKids : {false, true}) {
+        SCOPED_TRACE(selfReferencingKids ? "Kids lead back to their node" : "Count 0");
+        AnsweredMessageBoxes alerts;
+        QuillDocumentController documents(alerts);
+        documents.setInitialized(true);
+        const std::string path = files.write(selfReferencingKids ? "cycle.pdf" : "empty.pdf",
+                                             pagelessDocument(selfReferencingKids));
+        const auto outcome = documents.openDocumentWithContentsOfPath(path, true);
+        ASSERT_FALSE(outcome.error);
+        ASSERT_NE(outcome.document, nullptr);
+        NormalPDFDocument& document = *outcome.document;
+        {
+            const qm::test::LeakCheckPause pause;  // the dialogs load fonts
+            documents.printDocumentOfWindow(document.windowController()->window());
+            ASSERT_NE(document.printOperation(), nullptr);
+            QPrintDialog& panel = document.printOperation()->printPanel();
+            // Qt's own code is not checked for use after free: record whether the dialog goes
+            // while its call is still running.
+            bool accepting = false;
+            bool goneWhileAccepting = false;
+            QObject::connect(&panel, &QObject::destroyed, [&] { goneWhileAccepting = accepting; });
+            // Print is pressed inside the event loop, as a click would be.
+            QTimer::singleShot(0, &panel, [&panel, &accepting] {
+                accepting = true;
+                panel.accept();
+                accepting = false;
+            });
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return !alerts.shown.empty() && document.printOperation() == nullptr; },
+                5000));
+            QTest::qWait(50);
+            EXPECT_FALSE(goneWhileAccepting);
+        }
+        ASSERT_EQ(alerts.shown.size(), 1U);
+        EXPECT_EQ(
+            alerts.shown.front().messageText,
+            MessageUtil::errorMsgFromKey(QStringLiteral("print_failed_error"),
+                                         QuillDocumentController::kPrintFailedCode, 0, false));
+        // The window is still there and prints again.
+        ASSERT_EQ(documents.documents().size(), 1U);
+        EXPECT_TRUE(document.windowController()->window().isVisible());
+        {
+            const qm::test::LeakCheckPause pause;
+            documents.printDocumentOfWindow(document.windowController()->window());
+            ASSERT_NE(document.printOperation(), nullptr);
+            document.printOperation()->printPanel().reject();
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return document.printOperation() == nullptr; }, 2000));
+        }
+        EXPECT_EQ(alerts.shown.size(), 1U);
+        documents.closeAllDocuments();
+    }
 }
 
 }  // namespace
