@@ -3,7 +3,6 @@
 #include <QTimer>
 
 #include <chrono>
-#include <exception>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -14,16 +13,6 @@
 namespace {
 
 constexpr std::chrono::milliseconds kPagesPollInterval{5};
-
-// The page tree root's /Count; 0 when it has none.
-long long declaredPages(const qm::PdfDocument& document) {
-    try {
-        QPDFObjectHandle count = document.catalog().getKey("/Pages").getKey("/Count");
-        return count.isInteger() ? count.getIntValue() : 0;
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
 
 }  // namespace
 
@@ -85,7 +74,10 @@ void NormalPDFDocument::makeWindowControllers(
     // The window's own menus go beside the application's.
     pdfWindowController_->installWindowMenus();
     pdfWindowController_->setOriginalFile(*file_);
-    const bool longDocument = probedDocument_ && declaredPages(*probedDocument_) > kPagesReadInline;
+    // Told by the trailer, which is read already: the catalog may sit in an object stream that
+    // would be read whole here.
+    const bool longDocument =
+        probedDocument_ && probedDocument_->declaredObjectCount() > kObjectsReadInline;
     if (!longDocument || !probedPages_.valid() ||
         probedPages_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
         setUpWindowDocument();

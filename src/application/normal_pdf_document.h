@@ -30,8 +30,8 @@ class NormalPDFDocument final : public BasePDFDocument {
     // Creates the document's window; `onWindowClosed` runs when the user closes it. `dressWindow`
     // (menus) runs on the loaded window before the document is set up in it, so that the first
     // fit sees the final page area. The document is set up in the window at once, unless its
-    // page list is long and still being read: then once it has been read, the window showing
-    // and answering meanwhile.
+    // file is large and its page list still being read: then once it has been read, the window
+    // showing and answering meanwhile.
     void makeWindowControllers(std::function<void()> onWindowClosed,
                                const std::function<void(QMainWindow&)>& dressWindow = {});
 
@@ -48,8 +48,8 @@ class NormalPDFDocument final : public BasePDFDocument {
     }
 
   private:
-    // Files declaring more pages than this have their page list awaited without blocking.
-    static constexpr long long kPagesReadInline = 5000;
+    // Files declaring more objects than this have their page list awaited without blocking.
+    static constexpr std::size_t kObjectsReadInline = 5000;
 
     void setUpWindowDocument();
 
