@@ -7,6 +7,8 @@ Without names, every file below is written into DIR:
   pages200k.pdf   200,000 small text pages
   text1k.pdf      1,000 pages of prose: "the" 30 times a page, "lighthouse" on every tenth page
   annots65k.pdf   one page with 65,000 annotations held in one object stream
+  denselinks.pdf  a tagged page with 32,767 links and as many structure elements, all in object
+                  streams of 100 objects each
   cycle.pdf       a page tree whose second node leads back to the root (two pages reachable)
   images30.pdf    30 pages, each a Flate-compressed 4000x4000 RGB image of zeros
   cmyk16.pdf      ten pages, each an 8192x8192 16-bit CMYK image of zeros
@@ -149,6 +151,105 @@ def annots65k(path, count=65000):
         f.write(out)
 
 
+def write_object_streams(path, plain, packed, root, per_stream=100):
+    """Writes `plain` objects ({number: bytes}) as they are and `packed` ones in object streams
+    of `per_stream` objects, with a cross-reference stream."""
+    numbers = sorted(packed)
+    first_stream = max(list(plain) + numbers) + 1
+    streams = []
+    where = {}
+    for s, start in enumerate(range(0, len(numbers), per_stream)):
+        chunk = numbers[start:start + per_stream]
+        head = bytearray()
+        body = bytearray()
+        for index, number in enumerate(chunk):
+            where[number] = (first_stream + s, index)
+            head += b"%d %d " % (number, len(body))
+            body += packed[number] + b"\n"
+        data = zlib.compress(bytes(head) + bytes(body), 9)
+        streams.append(b"<< /Type /ObjStm /N %d /First %d /Length %d /Filter /FlateDecode >>\n"
+                       b"stream\n" % (len(chunk), len(head), len(data)) + data + b"\nendstream")
+    objects = dict(plain)
+    for s, body in enumerate(streams):
+        objects[first_stream + s] = body
+    out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
+    offsets = {}
+    for number in sorted(objects):
+        offsets[number] = len(out)
+        out += b"%d 0 obj\n" % number + objects[number] + b"\nendobj\n"
+    xref_number = first_stream + len(streams)
+    size = xref_number + 1
+    xref_offset = len(out)
+    offsets[xref_number] = xref_offset
+    rows = bytearray()
+    for number in range(size):
+        if number in offsets:
+            rows += b"\x01" + offsets[number].to_bytes(4, "big") + b"\x00\x00"
+        elif number in where:
+            stream, index = where[number]
+            rows += b"\x02" + stream.to_bytes(4, "big") + index.to_bytes(2, "big")
+        else:
+            rows += b"\x00\x00\x00\x00\x00\xff\xff"
+    data = zlib.compress(bytes(rows), 9)
+    out += (b"%d 0 obj\n<< /Type /XRef /Size %d /W [1 4 2] /Root %d 0 R /Info %d 0 R /Length %d "
+            b"/Filter /FlateDecode >>\nstream\n" % (xref_number, size, root, root + 1, len(data)))
+    out += data + b"\nendstream\nendobj\nstartxref\n%d\n%%%%EOF\n" % xref_offset
+    with open(path, "wb") as f:
+        f.write(out)
+
+
+def denselinks(path, count=32767, columns=128):
+    # A grid of short words, each under a link with its own structure element, as printed web
+    # pages come: 1 catalog, 2 info, 3 pages, 4 page, 5 font, 6 structure root, 7 document
+    # element, 8 its kids, 9 parent tree, 10 content; links from 11, their elements after them.
+    rows = (count + columns - 1) // columns
+    width, height = 612.0, 792.0
+    cell_w, cell_h = (width - 36) / columns, (height - 36) / rows
+    size = cell_h * 0.8
+    first_link = 11
+    first_elem = first_link + count
+    content = bytearray(b"BT /F1 %.2f Tf\n" % size)
+    packed = {}
+    elems = []
+    nums = []
+    for i in range(count):
+        row, column = divmod(i, columns)
+        x0 = 18 + column * cell_w
+        y0 = height - 18 - (row + 1) * cell_h
+        x1, y1 = x0 + cell_w, y0 + cell_h
+        content += (b"/Link << /MCID %d >> BDC 1 0 0 1 %.2f %.2f Tm (w%d) Tj EMC\n"
+                    % (i, x0, y0 + cell_h * 0.15, i % 100))
+        link = first_link + i
+        elem = first_elem + i
+        packed[link] = (
+            b"<< /Type /Annot /Subtype /Link /F 4 /Rect [%.2f %.2f %.2f %.2f] "
+            b"/QuadPoints [%.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f] /BS << /W 0 >> "
+            b"/A << /Type /Action /S /URI /URI (https://example.com/p%d) >> "
+            b"/StructParent %d >>" % (x0, y0, x1, y1, x0, y1, x1, y1, x0, y0, x1, y0, i, i + 1))
+        packed[elem] = (b"<< /Type /StructElem /S /Link /P 7 0 R /Pg 4 0 R "
+                        b"/K [%d << /Type /OBJR /Obj %d 0 R >>] >>" % (i, link))
+        elems.append(b"%d 0 R" % elem)
+        nums.append(b"%d %d 0 R" % (i + 1, elem))
+    content += b"ET"
+    packed[1] = (b"<< /Type /Catalog /Pages 3 0 R /StructTreeRoot 6 0 R "
+                 b"/MarkInfo << /Marked true >> /Lang (en) >>")
+    packed[2] = b"<< /Producer (hostile generator) /Title (Dense links) >>"
+    packed[3] = b"<< /Type /Pages /Count 1 /Kids [4 0 R] >>"
+    packed[4] = (b"<< /Type /Page /Parent 3 0 R /MediaBox [0 0 612 792] /Contents 10 0 R "
+                 b"/Resources << /Font << /F1 5 0 R >> >> /StructParents 0 /Tabs /S /Annots [%s] >>"
+                 % b" ".join(b"%d 0 R" % (first_link + i) for i in range(count)))
+    packed[5] = b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"
+    packed[6] = b"<< /Type /StructTreeRoot /K 7 0 R /ParentTree 9 0 R /ParentTreeNextKey %d >>" % (
+        count + 1)
+    packed[7] = b"<< /Type /StructElem /S /Document /P 6 0 R /K 8 0 R >>"
+    packed[8] = b"[" + b" ".join(elems) + b"]"
+    packed[9] = (b"<< /Nums [0 [" + b" ".join(elems) + b"] " + b" ".join(nums) + b"] >>")
+    data = zlib.compress(bytes(content), 9)
+    plain = {10: b"<< /Length %d /Filter /FlateDecode >>\nstream\n" % len(data) + data
+             + b"\nendstream"}
+    write_object_streams(path, plain, packed, root=1)
+
+
 def cycle(path):
     w = Writer()
     text_font(w, 7)
@@ -268,6 +369,7 @@ MAKERS = {
     "pages200k": pages200k,
     "text1k": text1k,
     "annots65k": annots65k,
+    "denselinks": denselinks,
     "cycle": cycle,
     "images30": images30,
     "cmyk16": cmyk16,

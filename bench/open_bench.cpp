@@ -1,11 +1,13 @@
 // Opens a PDF in a real document window off screen (side bar with thumbnails shown, analysis
 // running) and prints the milliseconds from the open call to the first page's image in the page
-// view, to the images of every thumbnail in view, and to the end of the analysis. As in the
-// viewer, the document is opened once the start window is up.
+// view, to the images of every thumbnail in view, and to the end of the analysis, and the longest
+// time the main thread went without serving its event loop (from the open call on, the open
+// itself included), measured by a timer firing every millisecond. As in the viewer, the document
+// is opened once the start window is up.
 //   open_bench PDF [--timeout SECONDS]
 // The line before the last gives the first page's pixel size and the resolution that draws a
 // page of that size (for comparison with other renderers); the last line is
-//   first_page_ms=N thumbnails_ms=N analysis_ms=N
+//   first_page_ms=N thumbnails_ms=N analysis_ms=N longest_stall_ms=N
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -83,9 +85,15 @@ int main(int argc, char** argv) {
         return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     };
 
+    Clock::time_point lastTick = start;
+    double longestStall = 0;
     QTimer poll;
     poll.setInterval(1);
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        const Clock::time_point now = Clock::now();
+        longestStall = std::max(longestStall,
+                                std::chrono::duration<double, std::milli>(now - lastTick).count());
+        lastTick = now;
         const ImageFieldView* const view = controller->imageFieldView();
         if (!firstPage && view) {
             if (const auto layer = firstPageLayer(*view); layer && !layer->contents.isNull()) {
@@ -126,8 +134,9 @@ int main(int argc, char** argv) {
     const auto ms = [](const std::optional<double>& value) {
         return value ? std::to_string(static_cast<long long>(*value + 0.5)) : std::string("none");
     };
-    std::printf("first_page_ms=%s thumbnails_ms=%s analysis_ms=%s\n", ms(firstPage).c_str(),
-                ms(thumbnails).c_str(), ms(analysis).c_str());
+    std::printf("first_page_ms=%s thumbnails_ms=%s analysis_ms=%s longest_stall_ms=%s\n",
+                ms(firstPage).c_str(), ms(thumbnails).c_str(), ms(analysis).c_str(),
+                ms(longestStall).c_str());
     controller->window().close();
     return firstPage && thumbnails && analysis ? 0 : 1;
 }

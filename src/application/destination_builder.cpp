@@ -9,7 +9,6 @@
 #include <cmath>
 #include <exception>
 #include <stdexcept>
-#include <system_error>
 #include <utility>
 
 #include "application/pdf_structure_reading.h"
@@ -49,12 +48,24 @@ destination_builder::destination_builder(const qm::PdfDocument& document,
 
 destination_builder::destination_builder(std::shared_ptr<const qm::DataProvider> provider,
                                          const std::string& password) {
+    QPDF pdf;
     try {
-        QPDF pdf;
         pdf.setSuppressWarnings(true);
         pdf.processInputSource(
             std::make_shared<qm::ProviderInputSource>(std::move(provider), "destinations"),
             password.c_str());
+    } catch (const std::exception&) {
+        return;
+    }
+    read(pdf);
+}
+
+destination_builder::destination_builder(QPDF& pdf) {
+    read(pdf);
+}
+
+void destination_builder::read(QPDF& pdf) {
+    try {
         QPDFObjectHandle catalog = pdf.getTrailer().getKey("/Root");
         if (!catalog.isDictionary()) {
             fail("invalid PDF structure");
@@ -350,20 +361,6 @@ std::optional<LinkAnnotation> destination_builder::make_goto_link(QPDFObjectHand
     link.rect = rect;
     link.page = page;
     return link;
-}
-
-std::future<std::unique_ptr<destination_builder>> read_destinations(
-    std::shared_ptr<const qm::DataProvider> provider) {
-    const auto read = [provider = std::move(provider)] {
-        return std::make_unique<destination_builder>(provider);
-    };
-    try {
-        return std::async(std::launch::async, read);
-    } catch (const std::system_error&) {
-        std::promise<std::unique_ptr<destination_builder>> ready;
-        ready.set_value(read());
-        return ready.get_future();
-    }
 }
 
 }  // namespace pdf

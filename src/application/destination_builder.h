@@ -2,11 +2,11 @@
 // named destinations, the outline, and the link annotations of a page.
 #pragma once
 
+#include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjGen.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <cstddef>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +34,10 @@ class destination_builder {
     // be built on any thread and then handed over.
     explicit destination_builder(std::shared_ptr<const qm::DataProvider> provider,
                                  const std::string& password = {});
+    // The same from a document already opened on this thread; keeps nothing of it.
+    explicit destination_builder(QPDF& pdf);
+    // Nothing read: no page numbers, no named destinations, no outline.
+    destination_builder() = default;
     destination_builder(const destination_builder&) = delete;
     destination_builder& operator=(const destination_builder&) = delete;
 
@@ -51,6 +55,8 @@ class destination_builder {
 
   private:
     using visited_set = visited_objects;
+
+    void read(QPDF& pdf);
 
     void load_page_tree(QPDFObjectHandle catalog);
     void walk_page_kids(QPDFObjectHandle node, long long& counter, visited_set& visited, int depth);
@@ -76,10 +82,5 @@ class destination_builder {
     std::unordered_map<std::string, QPDFObjGen> m_catalog_destinations;
     std::shared_ptr<TableOfContentsItem> m_root;
 };
-
-// Builds a destination_builder from `provider` on a thread of its own (on this one when no thread
-// can be had).
-std::future<std::unique_ptr<destination_builder>> read_destinations(
-    std::shared_ptr<const qm::DataProvider> provider);
 
 }  // namespace pdf

@@ -1,12 +1,23 @@
 #include "application/normal_pdf_document.h"
 
+#include <QTimer>
+
+#include <chrono>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "application/error_factory.h"
 #include "application/strings_table.h"
 
+namespace {
+
+constexpr std::chrono::milliseconds kPagesPollInterval{5};
+
+}  // namespace
+
 NormalPDFDocument::~NormalPDFDocument() {
+    pagesPoll_.reset();
     // The window and whatever reads through the provider go first.
     pdfWindowController_.reset();
 }
@@ -17,7 +28,8 @@ std::optional<DocumentError> NormalPDFDocument::readFromPath(const std::string& 
     fileHandle_.reset();
     probedDocument_.reset();
     probedPages_ = {};
-    destinations_ = {};
+    pagesPoll_.reset();
+    links_.reset();
 
     auto handle = qm::FileDataProvider::open(path);
     if (!handle) {
@@ -35,11 +47,17 @@ std::optional<DocumentError> NormalPDFDocument::readFromPath(const std::string& 
     fileHandle_ = std::move(handle);
     probedDocument_ = std::move(probe.document);
     try {
-        probedPages_ = std::async(std::launch::async, &qm::PdfDocument::readPages, fileHandle_);
+        // Not joined: a window closed before the pages are read leaves the thread to finish.
+        auto pages = std::make_shared<std::promise<qm::PdfDocument::Pages>>();
+        probedPages_ = pages->get_future();
+        std::thread([pages, provider = fileHandle_] {
+            pages->set_value(qm::PdfDocument::readPages(provider));
+        }).detach();
     } catch (const std::system_error&) {
         // No thread to spare: the probe walks the page tree itself when the window takes it.
+        probedPages_ = {};
     }
-    destinations_ = pdf::read_destinations(fileHandle_);
+    links_ = std::make_unique<LinkReader>(fileHandle_);
     return std::nullopt;
 }
 
@@ -56,12 +74,36 @@ void NormalPDFDocument::makeWindowControllers(
     // The window's own menus go beside the application's.
     pdfWindowController_->installWindowMenus();
     pdfWindowController_->setOriginalFile(*file_);
+    // Told by the trailer, which is read already: the catalog may sit in an object stream that
+    // would be read whole here.
+    const bool longDocument =
+        probedDocument_ && probedDocument_->declaredObjectCount() > kObjectsReadInline;
+    if (!longDocument || !probedPages_.valid() ||
+        probedPages_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        setUpWindowDocument();
+        return;
+    }
+    pagesPoll_ = std::make_unique<QTimer>();
+    pagesPoll_->setInterval(kPagesPollInterval);
+    QObject::connect(pagesPoll_.get(), &QTimer::timeout, [this] {
+        if (probedPages_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            // Deleted later: this runs inside the timer's own signal.
+            QTimer* const poll = pagesPoll_.release();
+            poll->stop();
+            poll->deleteLater();
+            setUpWindowDocument();
+        }
+    });
+    pagesPoll_->start();
+}
+
+void NormalPDFDocument::setUpWindowDocument() {
     if (probedDocument_) {
         probedDocument_->adoptPages(probedPages_.valid() ? probedPages_.get()
                                                          : qm::PdfDocument::Pages{});
     }
     pdfWindowController_->setPDFDataProvider(pdfDataProvider(), std::move(probedDocument_),
-                                             std::move(destinations_));
+                                             std::move(links_));
 }
 
 std::shared_ptr<const qm::DataProvider> NormalPDFDocument::pdfDataProvider() {

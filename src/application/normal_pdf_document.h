@@ -9,13 +9,14 @@
 #include <string>
 
 #include "application/base_pdf_document.h"
-#include "application/destination_builder.h"
 #include "application/document_error.h"
+#include "application/link_reader.h"
 #include "application/pdf_window_controller.h"
 #include "platform/data_provider.h"
 #include "platform/pdf_document.h"
 
 class QMainWindow;
+class QTimer;
 
 class NormalPDFDocument final : public BasePDFDocument {
   public:
@@ -28,13 +29,17 @@ class NormalPDFDocument final : public BasePDFDocument {
 
     // Creates the document's window; `onWindowClosed` runs when the user closes it. `dressWindow`
     // (menus) runs on the loaded window before the document is set up in it, so that the first
-    // fit sees the final page area.
+    // fit sees the final page area. The document is set up in the window at once, unless its
+    // file is large and its page list still being read: then once it has been read, the window
+    // showing and answering meanwhile.
     void makeWindowControllers(std::function<void()> onWindowClosed,
                                const std::function<void(QMainWindow&)>& dressWindow = {});
 
     std::shared_ptr<const qm::DataProvider> pdfDataProvider() override;
 
     const std::string& filePath() const { return filePath_; }
+    // Whether the window waits for the page list before it shows the document.
+    bool isWaitingForPages() const { return pagesPoll_ != nullptr; }
     PDFWindowController* windowController() const { return pdfWindowController_.get(); }
 
   protected:
@@ -43,6 +48,11 @@ class NormalPDFDocument final : public BasePDFDocument {
     }
 
   private:
+    // Files declaring more objects than this have their page list awaited without blocking.
+    static constexpr std::size_t kObjectsReadInline = 5000;
+
+    void setUpWindowDocument();
+
     std::string filePath_;
     // The descriptor opened by the probe; released (and closed once no reader holds it) with the
     // document.
@@ -51,7 +61,9 @@ class NormalPDFDocument final : public BasePDFDocument {
     // and the destinations, read meanwhile on other threads while the window is made.
     std::unique_ptr<qm::PdfDocument> probedDocument_;
     std::future<qm::PdfDocument::Pages> probedPages_;
-    std::future<std::unique_ptr<pdf::destination_builder>> destinations_;
+    std::unique_ptr<LinkReader> links_;
+    // Polls for the page list of a long document while the window shows.
+    std::unique_ptr<QTimer> pagesPoll_;
     // Declared last so that the window goes before the provider.
     std::unique_ptr<PDFWindowController> pdfWindowController_;
 };

@@ -498,9 +498,9 @@ void PDFWindowController::setOriginalFile(OriginalFile file) {
     window().setWindowTitle(QFile::decodeName(QByteArray::fromStdString(_originalFile->name())));
 }
 
-void PDFWindowController::setPDFDataProvider(
-    std::shared_ptr<const qm::DataProvider> provider, std::unique_ptr<qm::PdfDocument> opened,
-    std::future<std::unique_ptr<pdf::destination_builder>> destinations) {
+void PDFWindowController::setPDFDataProvider(std::shared_ptr<const qm::DataProvider> provider,
+                                             std::unique_ptr<qm::PdfDocument> opened,
+                                             std::unique_ptr<LinkReader> links) {
     installWindowMenus();
     ImageFieldView* const view = imageFieldView();
     qm::MagnifyingScrollView* const scroll = scrollView();
@@ -513,9 +513,18 @@ void PDFWindowController::setPDFDataProvider(
     }
     window_->layOutContent();
     // Read on a thread of their own while the page view is set up, unless already under way.
-    if (!destinations.valid()) {
-        destinations = pdf::read_destinations(provider);
-    }
+    m_destination_builder.reset();
+    pageLinks_.clear();
+    linksAsked_.clear();
+    linkReader_ = links ? std::move(links) : std::make_unique<LinkReader>(provider);
+    // Through the window's event loop, whatever carries the page images.
+    linkReader_->attach(std::make_shared<qm::QtMainThreadExecutor>(window_.get()),
+                        {[this](std::shared_ptr<const pdf::destination_builder> builder) {
+                             destinationsDidArrive(std::move(builder));
+                         },
+                         [this](QPDFObjGen page, LinkReader::Links read) {
+                             pageLinksDidArrive(page, std::move(read));
+                         }});
     _documentWrapper =
         std::make_shared<QMPDFDocumentWrapper>(std::move(provider), std::move(opened));
     view->loadDocument(_documentWrapper);
@@ -531,18 +540,8 @@ void PDFWindowController::setPDFDataProvider(
     _thumbnailsViewController->setDocumentWrapper(_documentWrapper);
     _thumbnailsViewController->reload();
 
-    m_destination_builder.reset();
-    qm::PdfDocument* const document = _documentWrapper->document();
-    std::unique_ptr<pdf::destination_builder> read = destinations.get();
-    if (document) {
-        m_destination_builder = std::move(read);
-    }
-    outlineRoot_ = m_destination_builder && m_destination_builder->root()
-                       ? m_destination_builder->root()
-                       : std::make_shared<TableOfContentsItem>();
-    outlineRoot_->setRootInfo(document ? document->info() : QPDFObjectHandle::newNull(),
-                              _originalFile ? std::optional(_originalFile->name()) : std::nullopt);
-    _tableOfContentViewController->setItems({outlineRoot_});
+    // The outline holds its root row until the destinations arrive.
+    setOutlineRoot(std::make_shared<TableOfContentsItem>());
 
     applyInitialZoom();
     // The first pages are asked for now rather than at the window's first paint, which comes
@@ -574,6 +573,45 @@ void PDFWindowController::setPDFDataProvider(
     setWindowNeedsUpdate();
 }
 
+void PDFWindowController::setOutlineRoot(std::shared_ptr<TableOfContentsItem> root) {
+    const qm::PdfDocument* const document =
+        _documentWrapper ? _documentWrapper->document() : nullptr;
+    outlineRoot_ = std::move(root);
+    outlineRoot_->setRootInfo(document ? document->info() : QPDFObjectHandle::newNull(),
+                              _originalFile ? std::optional(_originalFile->name()) : std::nullopt);
+    _tableOfContentViewController->setItems({outlineRoot_});
+}
+
+void PDFWindowController::destinationsDidArrive(
+    std::shared_ptr<const pdf::destination_builder> builder) {
+    if (closed_ || !_documentWrapper || !_documentWrapper->document()) {
+        return;
+    }
+    m_destination_builder = std::move(builder);
+    if (m_destination_builder && m_destination_builder->root()) {
+        setOutlineRoot(m_destination_builder->root());
+    }
+}
+
+void PDFWindowController::pageLinksDidArrive(QPDFObjGen page, LinkReader::Links links) {
+    if (closed_ || !_documentWrapper) {
+        return;
+    }
+    pageLinks_[page] = links;
+    const ImageFieldView* const view = imageFieldView();
+    if (!view) {
+        return;
+    }
+    // The requests of that page made before its links were read take them now.
+    for (const auto* requests : {&view->renderingRequests(), &view->showingPages()}) {
+        for (const auto& [index, handle] : *requests) {
+            if (handle && _documentWrapper->pageAt(index + 1).getObjGen() == page) {
+                handle->annots = links;
+            }
+        }
+    }
+}
+
 void PDFWindowController::applyInitialZoom() {
     ImageFieldInteraction* const zoom = interaction();
     if (!zoom) {
@@ -602,6 +640,8 @@ void PDFWindowController::windowWillClose() {
         return;
     }
     closed_ = true;
+    // Abandoned, not waited for.
+    linkReader_.reset();
     if (searchCommands_) {
         searchCommands_->windowWillClose();
     }
@@ -643,6 +683,20 @@ std::map<long long, int> PDFWindowController::pageRotations() const {
 
 std::shared_ptr<const std::vector<LinkAnnotation>> PDFWindowController::anntationsForPage(
     const QPDFObjectHandle& page) {
+    // Read off the main thread when there is a thread to read them: a page may hold thousands.
+    if (QPDFObjectHandle object = page; linkReader_ && object.isIndirect()) {
+        const QPDFObjGen id = object.getObjGen();
+        if (const auto read = pageLinks_.find(id); read != pageLinks_.end()) {
+            return read->second;
+        }
+        if (linksAsked_.contains(id)) {
+            return nullptr;
+        }
+        if (linkReader_->requestLinks(id)) {
+            linksAsked_.insert(id);
+            return nullptr;
+        }
+    }
     if (!m_destination_builder) {
         return nullptr;
     }

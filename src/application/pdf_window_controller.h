@@ -15,6 +15,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "analysis/pdf_element_selection.h"
@@ -23,6 +25,7 @@
 #include "application/alert.h"
 #include "application/destination_builder.h"
 #include "application/inspector/pdf_inspector_window_controller.h"
+#include "application/link_reader.h"
 #include "application/original_file.h"
 #include "application/pdf_window.h"
 #include "application/search/search_commands.h"
@@ -86,11 +89,11 @@ class PDFWindowController final : public ImageFieldViewDelegate,
 
     // Builds the window's per-document objects; the document sends it once per window.
     // `opened`, when given, is the document already read from `provider` on this thread, and
-    // `destinations` its destinations being read (see pdf::read_destinations).
-    void setPDFDataProvider(
-        std::shared_ptr<const qm::DataProvider> provider,
-        std::unique_ptr<qm::PdfDocument> opened = nullptr,
-        std::future<std::unique_ptr<pdf::destination_builder>> destinations = {});
+    // `links` a reader of its destinations and links already started on the same bytes. The
+    // outline and the links arrive once read, without holding up the window.
+    void setPDFDataProvider(std::shared_ptr<const qm::DataProvider> provider,
+                            std::unique_ptr<qm::PdfDocument> opened = nullptr,
+                            std::unique_ptr<LinkReader> links = nullptr);
     // The provider the window reads through; null before setPDFDataProvider.
     std::shared_ptr<const qm::DataProvider> dataProvider() const;
 
@@ -198,6 +201,7 @@ class PDFWindowController final : public ImageFieldViewDelegate,
     const std::shared_ptr<QMPDFDocumentWrapper>& documentWrapper() const {
         return _documentWrapper;
     }
+    // Null until the destinations have been read.
     const pdf::destination_builder* destinationBuilder() const {
         return m_destination_builder.get();
     }
@@ -231,6 +235,9 @@ class PDFWindowController final : public ImageFieldViewDelegate,
     void applyInitialZoom();
     void installCommands();
     void setShowingPage(std::uint64_t page);
+    void destinationsDidArrive(std::shared_ptr<const pdf::destination_builder> builder);
+    void pageLinksDidArrive(QPDFObjGen page, LinkReader::Links links);
+    void setOutlineRoot(std::shared_ptr<TableOfContentsItem> root);
     qm::NotificationCenter& center() const;
 
     std::function<void()> onClose_;
@@ -244,7 +251,12 @@ class PDFWindowController final : public ImageFieldViewDelegate,
     std::optional<OriginalFile> _originalFile;
     std::shared_ptr<QMPDFDocumentWrapper> _documentWrapper;
     std::unique_ptr<PDFParseDocumentGenerator> _pdfParseDocumentGenerator;
-    std::unique_ptr<pdf::destination_builder> m_destination_builder;
+    std::shared_ptr<const pdf::destination_builder> m_destination_builder;
+    // Reads the destinations, then the links of the pages asked for, off the main thread.
+    std::unique_ptr<LinkReader> linkReader_;
+    // The links read so far by page object, and the pages whose links are being read.
+    std::unordered_map<QPDFObjGen, LinkReader::Links, pdf::obj_gen_hash> pageLinks_;
+    std::unordered_set<QPDFObjGen, pdf::obj_gen_hash> linksAsked_;
     std::shared_ptr<TableOfContentsItem> outlineRoot_;
     std::unique_ptr<TableOfContentsViewController> _tableOfContentViewController;
     std::unique_ptr<ThumbnailsViewController> _thumbnailsViewController;

@@ -77,7 +77,7 @@ void dropStream(fz_context* ctx, void* state) {
 
 void quiet(void* /*user*/, const char* /*message*/) {}
 
-// MuPDF's allocations, counted against a limit; each block carries its size in front.
+// MuPDF's allocations, counted against a limit; each block carries its capacity in front.
 struct CountedHeap {
     std::atomic<std::size_t> used{0};
     std::atomic<std::size_t> limit{PdfRasterizer::kDefaultMemoryLimit};
@@ -87,6 +87,39 @@ struct CountedHeap {
 };
 
 constexpr std::size_t kHeader = alignof(std::max_align_t);
+static_assert(kHeader >= sizeof(std::size_t));
+
+// Counts `bytes` more against the limit; false, counting nothing, when they do not fit.
+bool reserve(CountedHeap* heap, std::size_t bytes) {
+    const std::size_t limit = heap->limit.load(std::memory_order_relaxed);
+    if (bytes > limit) {
+        return false;
+    }
+    if (heap->used.fetch_add(bytes, std::memory_order_relaxed) + bytes > limit) {
+        heap->used.fetch_sub(bytes, std::memory_order_relaxed);
+        return false;
+    }
+    return true;
+}
+
+std::size_t capacityOf(const void* pointer) {
+    std::size_t capacity = 0;
+    std::memcpy(&capacity, static_cast<const unsigned char*>(pointer) - kHeader, sizeof capacity);
+    return capacity;
+}
+
+void* allocate(CountedHeap* heap, std::size_t capacity) {
+    if (!reserve(heap, capacity)) {
+        return nullptr;
+    }
+    auto* block = static_cast<unsigned char*>(std::malloc(capacity + kHeader));
+    if (!block) {
+        heap->used.fetch_sub(capacity, std::memory_order_relaxed);
+        return nullptr;
+    }
+    std::memcpy(block, &capacity, sizeof capacity);
+    return block + kHeader;
+}
 
 bool loadAborted(const CountedHeap& heap) {
     const fz_cookie* cookie = heap.loading.load(std::memory_order_acquire);
@@ -98,21 +131,7 @@ void* countedMalloc(void* user, size_t size) {
     if (loadAborted(*heap)) {
         return nullptr;
     }
-    if (size > heap->limit.load(std::memory_order_relaxed) ||
-        heap->used.fetch_add(size, std::memory_order_relaxed) + size >
-            heap->limit.load(std::memory_order_relaxed)) {
-        if (size <= heap->limit.load(std::memory_order_relaxed)) {
-            heap->used.fetch_sub(size, std::memory_order_relaxed);
-        }
-        return nullptr;
-    }
-    auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
-    if (!block) {
-        heap->used.fetch_sub(size, std::memory_order_relaxed);
-        return nullptr;
-    }
-    std::memcpy(block, &size, sizeof size);
-    return block + kHeader;
+    return allocate(heap, size);
 }
 
 void countedFree(void* user, void* pointer) {
@@ -120,11 +139,8 @@ void countedFree(void* user, void* pointer) {
         return;
     }
     auto* heap = static_cast<CountedHeap*>(user);
-    unsigned char* block = static_cast<unsigned char*>(pointer) - kHeader;
-    std::size_t size = 0;
-    std::memcpy(&size, block, sizeof size);
-    heap->used.fetch_sub(size, std::memory_order_relaxed);
-    std::free(block);
+    heap->used.fetch_sub(capacityOf(pointer), std::memory_order_relaxed);
+    std::free(static_cast<unsigned char*>(pointer) - kHeader);
 }
 
 void* countedRealloc(void* user, void* pointer, size_t size) {
@@ -135,13 +151,25 @@ void* countedRealloc(void* user, void* pointer, size_t size) {
         countedFree(user, pointer);
         return nullptr;
     }
-    void* grown = countedMalloc(user, size);
+    const std::size_t capacity = capacityOf(pointer);
+    if (size <= capacity) {
+        return pointer;
+    }
+    // MuPDF grows some arrays (the glyphs of a text run, say) by a fixed step: growing the block
+    // by half again at least keeps a long run from being copied once per step.
+    auto* heap = static_cast<CountedHeap*>(user);
+    if (loadAborted(*heap)) {
+        return nullptr;
+    }
+    const std::size_t wanted = std::max(size, capacity + capacity / 2);
+    void* grown = allocate(heap, wanted);
+    if (!grown && wanted > size) {
+        grown = allocate(heap, size);
+    }
     if (!grown) {
         return nullptr;
     }
-    std::size_t old = 0;
-    std::memcpy(&old, static_cast<unsigned char*>(pointer) - kHeader, sizeof old);
-    std::memcpy(grown, pointer, old < size ? old : size);
+    std::memcpy(grown, pointer, capacity);
     countedFree(user, pointer);
     return grown;
 }

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <algorithm>
 #include <array>
@@ -152,8 +153,10 @@ TEST_F(DocumentOpeningTest, ProbeAnswersADocumentOrTheErrorCode) {
             EXPECT_EQ(descriptorsOn(c.path), 0u);
         }
     }
+    // Readers still at work when a document goes are not waited for; they close the
+    // descriptor once done.
     for (const Case& c : cases) {
-        EXPECT_EQ(descriptorsOn(c.path), 0u) << c.what;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return descriptorsOn(c.path) == 0u; }, 10000)) << c.what;
     }
     EXPECT_TRUE(alerts_.shown.empty());
     ::close(socketFd);
@@ -265,7 +268,8 @@ TEST_F(DocumentOpeningTest, ClosingTheWindowReleasesProviderAndDescriptor) {
     outcome.document->windowController()->window().close();
     QCoreApplication::processEvents();
     EXPECT_TRUE(controller.documents().empty());
-    EXPECT_TRUE(provider.expired());
+    // Readers not yet done when the window closed let go once they are.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return provider.expired(); }, 10000));
     EXPECT_EQ(descriptorsOn(pdf), 0u);
 }
 

@@ -20,9 +20,12 @@
 
 #include "application/normal_pdf_document.h"
 #include "application/preferences.h"
+#include "display/active_page_handler.h"
+#include "display/link_hit_test.h"
 #include "display/qm_pdf_document_wrapper.h"
 #include "isolated_settings.h"
 #include "platform/data_provider.h"
+#include "support/gated_provider.h"
 #include "support/pdf_builder.h"
 #include "support/qt_application.h"
 #include "support/raw_pdf_writer.h"
@@ -52,16 +55,81 @@ std::string linkedPdf(const std::string& catalogExtra = {}) {
     return qm::test::writeRawPdf(o, "/Root 1 0 R /Info 20 0 R");
 }
 
+// The cell of word `i` on the dense page below, in PDF space.
+qm::RectD denseCell(int i, int columns, int rows) {
+    const double w = 600.0 / columns;
+    const double h = 800.0 / rows;
+    return {(i % columns) * w, 800.0 - (i / columns + 1) * h, w, h};
+}
+
+// One 600 × 800 page of `columns` × `rows` words "wN", each under a link of its own to
+// "https://example.com/pN" (N from 0, row by row from the top).
+std::string denseLinkedPdf(int columns, int rows) {
+    Objects o;
+    o[1] = "<< /Type /Catalog /Pages 2 0 R >>";
+    o[2] = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
+    o[5] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+    std::string content = "BT /F1 4 Tf\n";
+    std::string annots;
+    const double w = 600.0 / columns;
+    const double h = 800.0 / rows;
+    for (int i = 0; i < columns * rows; ++i) {
+        const qm::RectD cell = denseCell(i, columns, rows);
+        content += "1 0 0 1 " + std::to_string(cell.origin.x + 1) + " " +
+                   std::to_string(cell.origin.y + 2) + " Tm (w" + std::to_string(i) + ") Tj\n";
+        const int number = 10 + i;
+        const std::string rect =
+            std::to_string(cell.origin.x) + " " + std::to_string(cell.origin.y) + " " +
+            std::to_string(cell.origin.x + w) + " " + std::to_string(cell.origin.y + h);
+        o[number] = "<< /Type /Annot /Subtype /Link /Rect [" + rect + "] /QuadPoints [" + rect +
+                    " " + rect + "] /BS << /W 0 >> /A << /S /URI /URI (https://example.com/p" +
+                    std::to_string(i) + ") >> >>";
+        annots += std::to_string(number) + " 0 R ";
+    }
+    content += "ET";
+    o[4] =
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
+    o[3] =
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R >> >> /Annots [" +
+        annots + "] >>";
+    return qm::test::writeRawPdf(o, "/Root 1 0 R");
+}
+
 class PDFWindowControllerTest : public ::testing::Test {
   protected:
     std::unique_ptr<PDFWindowController> open(const std::string& bytes,
+                                              std::function<void()> onClose = {}) {
+        return open(qm::test::memoryProvider(bytes), std::move(onClose));
+    }
+    std::unique_ptr<PDFWindowController> open(std::shared_ptr<const qm::DataProvider> provider,
                                               std::function<void()> onClose = {}) {
         auto controller = std::make_unique<PDFWindowController>(
             std::move(onClose), PDFWindowController::Environment{executor_, &center_});
         controller->window().setAttribute(Qt::WA_DontShowOnScreen);
         controller->setOriginalFile(OriginalFile("/docs/sample file.pdf", QStringLiteral("PDF")));
-        controller->setPDFDataProvider(qm::test::memoryProvider(bytes));
+        controller->setPDFDataProvider(std::move(provider));
         return controller;
+    }
+
+    // Runs the main thread's work until `done` holds: destinations and links are read on a
+    // thread of their own.
+    bool settle(const std::function<bool()>& done) {
+        return QTest::qWaitFor(
+            [&] {
+                executor_->runPending();
+                return done();
+            },
+            10000);
+    }
+    // The links of page `number` (1-based) once read; null when none arrive.
+    LinkReader::Links linksOf(PDFWindowController& controller, long long number) {
+        LinkReader::Links links;
+        settle([&] {
+            links = controller.anntationsForPage(controller.documentWrapper()->pageAt(number));
+            return links != nullptr;
+        });
+        return links;
     }
 
     // Moves the page view to `page` (0-based), which announces the change.
@@ -194,8 +262,10 @@ TEST_F(PDFWindowControllerTest, LinksFromTheDocumentTravelWithThePageRequests) {
     view->updateLayer();
     const auto first = view->renderingRequests().find(0);
     ASSERT_NE(first, view->renderingRequests().end());
-    ASSERT_NE(first->second->annots, nullptr);
-    const std::vector<LinkAnnotation>& links = *first->second->annots;
+    // The request made before the links were read takes them when they arrive.
+    const std::shared_ptr<ActivePageHandler> handle = first->second;
+    ASSERT_TRUE(settle([&] { return handle->annots != nullptr; }));
+    const std::vector<LinkAnnotation>& links = *handle->annots;
     ASSERT_EQ(links.size(), 2u);
     EXPECT_EQ(links[0].URI, std::optional<std::string>("https://example.com/a"));
     EXPECT_EQ(links[0].rect, (qm::RectD{10, 20, 100, 50}));
@@ -207,7 +277,10 @@ TEST_F(PDFWindowControllerTest, LinksFromTheDocumentTravelWithThePageRequests) {
     view->updateLayer();
     const auto second = view->renderingRequests().find(1);
     ASSERT_NE(second, view->renderingRequests().end());
-    EXPECT_EQ(second->second->annots, nullptr);
+    const std::shared_ptr<ActivePageHandler> secondHandle = second->second;
+    QTest::qWait(200);
+    executor_->runPending();
+    EXPECT_EQ(secondHandle->annots, nullptr);
 }
 
 TEST_F(PDFWindowControllerTest, OutlineRootComesFromTheBuilderOrStandsInForIt) {
@@ -225,7 +298,7 @@ TEST_F(PDFWindowControllerTest, OutlineRootComesFromTheBuilderOrStandsInForIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto controller = open(linkedPdf(c.catalogExtra));
-        ASSERT_NE(controller->destinationBuilder(), nullptr);
+        ASSERT_TRUE(settle([&] { return controller->destinationBuilder() != nullptr; }));
         ASSERT_NE(controller->outlineRoot(), nullptr);
         EXPECT_EQ(controller->destinationBuilder()->root() == controller->outlineRoot(),
                   c.builderRoot);
@@ -235,7 +308,7 @@ TEST_F(PDFWindowControllerTest, OutlineRootComesFromTheBuilderOrStandsInForIt) {
         ASSERT_EQ(items.size(), 1u);
         EXPECT_EQ(items[0], controller->outlineRoot());
         // Links read by the page phase still resolve.
-        const auto links = controller->anntationsForPage(controller->documentWrapper()->pageAt(1));
+        const auto links = linksOf(*controller, 1);
         ASSERT_NE(links, nullptr);
         ASSERT_EQ(links->size(), 2u);
         EXPECT_EQ((*links)[1].page, 2);
@@ -246,8 +319,8 @@ TEST_F(PDFWindowControllerTest, OutlineRootComesFromTheBuilderOrStandsInForIt) {
     EXPECT_EQ(untitled->outlineRoot()->title(), "sample file.pdf");
 }
 
-// A document read from a file hands its window what it has read: the page view, the outline
-// and the first page's request with its links are all there when the window is made.
+// A document read from a file hands its window what it has read: the page view and the first
+// page's request are there when the window is made, the outline and the links follow.
 TEST_F(PDFWindowControllerTest, ADocumentFromAFileIsSetUpWithItsLinksAndOutline) {
     const qm::test::TempDirectory files;
     const std::string path = files.write("linked.pdf", linkedPdf());
@@ -259,19 +332,172 @@ TEST_F(PDFWindowControllerTest, ADocumentFromAFileIsSetUpWithItsLinksAndOutline)
     ASSERT_NE(controller->documentWrapper(), nullptr);
     EXPECT_EQ(controller->documentWrapper()->pages(), 2);
     EXPECT_EQ(controller->documentWrapper()->provider(), document.pdfDataProvider());
-    ASSERT_NE(controller->destinationBuilder(), nullptr);
+    const auto& requests = controller->imageFieldView()->renderingRequests();
+    const auto first = requests.find(0);
+    ASSERT_NE(first, requests.end());
+    const std::shared_ptr<ActivePageHandler> handle = first->second;
+    ASSERT_TRUE(settle([&] { return controller->destinationBuilder() != nullptr; }));
     ASSERT_NE(controller->outlineRoot(), nullptr);
     EXPECT_EQ(controller->outlineRoot()->title(), "Linked Title");
     const auto& items = controller->tableOfContentViewController()->items();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0], controller->outlineRoot());
-    const auto& requests = controller->imageFieldView()->renderingRequests();
-    const auto first = requests.find(0);
-    ASSERT_NE(first, requests.end());
-    ASSERT_NE(first->second->annots, nullptr);
-    ASSERT_EQ(first->second->annots->size(), 2u);
-    EXPECT_EQ((*first->second->annots)[0].URI, "https://example.com/a");
-    EXPECT_EQ((*first->second->annots)[1].page, 2);
+    ASSERT_TRUE(settle([&] { return handle->annots != nullptr; }));
+    ASSERT_EQ(handle->annots->size(), 2u);
+    EXPECT_EQ((*handle->annots)[0].URI, "https://example.com/a");
+    EXPECT_EQ((*handle->annots)[1].page, 2);
+}
+
+// The window is set up while another thread reads the destinations and links: it does not wait
+// for them, takes them when they arrive, and may close meanwhile.
+// A file declaring many pages: the window is made before its page list has been read, takes the
+// pages and the links once read, and may close before that.
+TEST_F(PDFWindowControllerTest, ALongDocumentFromAFileArrivesInItsWindowOrMayCloseFirst) {
+    constexpr int kPages = 6000;
+    Objects o;
+    o[1] = "<< /Type /Catalog /Pages 2 0 R >>";
+    std::string kids;
+    for (int i = 0; i < kPages; ++i) {
+        const int number = 10 + i;
+        o[number] = pageObject(i == 0 ? "/Annots [5 0 R]" : "");
+        kids += std::to_string(number) + " 0 R ";
+    }
+    o[2] = "<< /Type /Pages /Count " + std::to_string(kPages) + " /Kids [" + kids + "] >>";
+    o[5] = "<< /Type /Annot /Subtype /Link /Rect [10 20 110 70] /Dest [" +
+           std::to_string(10 + kPages - 1) + " 0 R /Fit] >>";
+    const qm::test::TempDirectory files;
+    const std::string path = files.write("long.pdf", qm::test::writeRawPdf(o, "/Root 1 0 R"));
+
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "closed at once" : "kept open");
+        auto document = std::make_unique<NormalPDFDocument>();
+        ASSERT_FALSE(document->readFromPath(path));
+        document->makeWindowControllers({});
+        PDFWindowController* const controller = document->windowController();
+        ASSERT_NE(controller, nullptr);
+        controller->window().setAttribute(Qt::WA_DontShowOnScreen);
+        controller->showWindow();
+        // Without its pages the window has no document yet.
+        EXPECT_EQ(document->isWaitingForPages(), controller->documentWrapper() == nullptr);
+        if (close) {
+            const std::weak_ptr<const qm::DataProvider> provider = document->pdfDataProvider();
+            controller->window().close();
+            QCoreApplication::processEvents();
+            document.reset();
+            // The readers finish on their own and let go of the file.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return provider.expired(); }, 20000));
+            continue;
+        }
+        ASSERT_TRUE(settle([&] { return controller->documentWrapper() != nullptr; }));
+        EXPECT_FALSE(document->isWaitingForPages());
+        EXPECT_EQ(controller->documentWrapper()->pages(), kPages);
+        EXPECT_EQ(controller->imageFieldView()->layout()->pages.size(),
+                  static_cast<std::size_t>(kPages));
+        const auto links = linksOf(*controller, 1);
+        ASSERT_NE(links, nullptr);
+        ASSERT_EQ(links->size(), 1u);
+        EXPECT_EQ((*links)[0].page, kPages);
+    }
+}
+
+TEST_F(PDFWindowControllerTest, TheWindowDoesNotWaitForTheLinksAndMayCloseWhileTheyAreRead) {
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "closed while reading" : "kept open");
+        const auto provider = std::make_shared<qm::test::GatedProvider>(linkedPdf());
+        provider->shut();
+        auto controller = open(provider);
+        ASSERT_NE(controller->documentWrapper(), nullptr);
+        EXPECT_EQ(controller->documentWrapper()->pages(), 2);
+        EXPECT_EQ(controller->destinationBuilder(), nullptr);
+        EXPECT_EQ(controller->outlineRoot()->title(), "Linked Title");
+        const auto& requests = controller->imageFieldView()->renderingRequests();
+        ASSERT_NE(requests.find(0), requests.end());
+        const std::shared_ptr<ActivePageHandler> handle = requests.find(0)->second;
+        EXPECT_EQ(handle->annots, nullptr);
+        if (close) {
+            // Closing waits for the drawing under way (let go meanwhile), not for the reader.
+            std::jthread opener([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                provider->open();
+            });
+            controller->window().close();
+            controller.reset();
+            opener.join();
+            // The reader lets go of the bytes, and nothing it read reaches the closed window.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    executor_->runPending();
+                    return provider.use_count() == 1;
+                },
+                10000));
+            executor_->runPending();
+            EXPECT_EQ(handle->annots, nullptr);
+            continue;
+        }
+        provider->open();
+        ASSERT_TRUE(settle([&] { return handle->annots != nullptr; }));
+        EXPECT_EQ(handle->annots->size(), 2u);
+        EXPECT_NE(controller->destinationBuilder(), nullptr);
+    }
+}
+
+// A page dense with links: the link under the pointer, a click on it, search hits and the
+// selection of a hit all still land on the right word.
+TEST_F(PDFWindowControllerTest, ADensePageKeepsItsLinksSearchAndSelection) {
+    constexpr int kColumns = 40;
+    constexpr int kRows = 60;
+    const auto controller = open(denseLinkedPdf(kColumns, kRows));
+    controller->showWindow();
+    std::vector<QUrl> opened;
+    controller->interaction()->setAddressOpener([&](const QUrl& url) { opened.push_back(url); });
+    ImageFieldView* const view = controller->imageFieldView();
+    ASSERT_TRUE(settle([&] {
+        view->updateLayer();
+        const auto shown = view->showingPages().find(0);
+        return shown != view->showingPages().end() && shown->second->annots != nullptr;
+    }));
+    ASSERT_EQ(view->showingPages().at(0)->annots->size(), std::size_t{kColumns * kRows});
+    const auto layer = view->showingPages().at(0)->layer.lock();
+    ASSERT_NE(layer, nullptr);
+    const qm::RectD box = view->layout()->pages[0].box;
+
+    for (const int word : {0, kColumns - 1, 1234, kColumns * kRows - 1}) {
+        SCOPED_TRACE(word);
+        const std::string address = "https://example.com/p" + std::to_string(word);
+        const qm::RectD cell =
+            qm::linkRectInView(denseCell(word, kColumns, kRows), box, layer->geometry());
+        const qm::PointD centre{cell.origin.x + cell.size.width / 2,
+                                cell.origin.y + cell.size.height / 2};
+        const auto link = controller->interaction()->linkAtPoint(centre);
+        ASSERT_TRUE(link.has_value());
+        EXPECT_EQ(link->URI, address);
+        const QPointF widget = view->host()->viewToWidget().map(QPointF(centre.x, centre.y));
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, widget, widget, Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(view, &event);
+        }
+        ASSERT_FALSE(opened.empty());
+        EXPECT_EQ(opened.back(), QUrl(QString::fromStdString(address)));
+    }
+
+    // "w123" is found in its own cell and in w1230 … w1239; the first hit is the selection.
+    ASSERT_NE(controller->pdfParseDocument(), nullptr);
+    controller->searchCommands()->searchProc(QStringLiteral("w123"), Qt::NoModifier);
+    executor_->runPending();
+    const auto& result = controller->searchCommands()->searchResult();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->count(), 11);
+    const auto& item = controller->searchCommands()->currentResultItem();
+    ASSERT_NE(item, nullptr);
+    const qm::RectD hit = item->result()->rectInPDF();
+    EXPECT_TRUE(
+        denseCell(123, kColumns, kRows)
+            .contains({hit.origin.x + hit.size.width / 2, hit.origin.y + hit.size.height / 2}));
+    const auto selected = controller->elementSelection().selectionElements();
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(selected.front(), item->result());
 }
 
 TEST_F(PDFWindowControllerTest, ClosingStopsRenderingAndAnalysisBeforeTheViewsGo) {

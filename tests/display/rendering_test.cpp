@@ -327,4 +327,33 @@ TEST(RasterizerTest, AnErrorMidPageKeepsWhatWasDrawn) {
     expectProbes(partial, {{500, 50, Colour::Red}, {500, 950, Colour::Red}});
 }
 
+// Glyphs of one text object with one font and size join one run, which MuPDF grows by a fixed
+// step: a page of 200,000 such glyphs draws in full well within its budget.
+TEST(RasterizerTest, APageOfOneLongTextRunDrawsInFull) {
+    std::string content = "BT /F1 0.5 Tf\n";
+    for (int i = 0; i < 20000; ++i) {
+        content += "1 0 0 1 " + std::to_string(i % 100) + " " + std::to_string(i / 200) +
+                   " Tm (abcdefghij) Tj\n";
+    }
+    content += "ET " + fillRect({0, 0, 100, 50}, 0, 0, 1);
+    const std::string bytes =
+        qm::test::buildPdf({TestPage{{0, 0, 100, 100}, {}, 0, content}}, [](QPDF& pdf) {
+            QPDFObjectHandle font =
+                QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+            QPDFObjectHandle fonts = QPDFObjectHandle::newDictionary();
+            fonts.replaceKey("/F1", pdf.makeIndirectObject(font));
+            QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+            resources.replaceKey("/Font", fonts);
+            QPDFObjectHandle page = pdf.getAllPages().at(0);
+            page.replaceKey("/Resources", resources);
+        });
+    auto rasterizer = qm::PdfRasterizer::open(qm::test::memoryProvider(bytes));
+    ASSERT_TRUE(rasterizer);
+    rasterizer->setTimeBudget(std::chrono::milliseconds(3000));
+    qm::RenderCookie cookie;
+    const QImage image = rasterizer->render(0, {0, 0, 100, 100}, 100, 100, 1, 1, &cookie);
+    // The blue drawn after the text is there: the drawing was not cut short.
+    expectProbes(image, {{50, 90, Colour::Blue}});
+}
+
 }  // namespace

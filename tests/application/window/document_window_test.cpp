@@ -74,6 +74,9 @@ class DocumentWindowTest : public ::testing::Test {
         controller->setPDFDataProvider(qm::test::memoryProvider(bytes));
         controller->showWindow();
         QCoreApplication::processEvents();
+        // The outline arrives once the destinations have been read.
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return controller->destinationBuilder() != nullptr; }, 5000));
         return controller;
     }
 
@@ -128,8 +131,14 @@ TEST_F(DocumentWindowTest, OpeningFillsPageViewThumbnailsAndOutline) {
     EXPECT_EQ(items[0]->title(), "outlined.pdf");
     EXPECT_EQ(items[0]->count(), 3u);
 
-    // Links are live: page 1's link leads to page 6.
-    const auto links = controller->anntationsForPage(controller->documentWrapper()->pageAt(1));
+    // Links are live once read: page 1's link leads to page 6.
+    std::shared_ptr<const std::vector<LinkAnnotation>> links;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            links = controller->anntationsForPage(controller->documentWrapper()->pageAt(1));
+            return links != nullptr;
+        },
+        5000));
     ASSERT_NE(links, nullptr);
     ASSERT_EQ(links->size(), 1u);
     EXPECT_EQ((*links)[0].page, 6);
