@@ -5,10 +5,9 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 
+#include "platform/detached_threads.h"
 #include "platform/provider_input_source.h"
 
 struct LinkReader::State {
@@ -105,10 +104,9 @@ void readLinks(const std::shared_ptr<LinkReader::State>& state,
 LinkReader::LinkReader(std::shared_ptr<const qm::DataProvider> provider)
     : state_(std::make_shared<State>()), receiver_(std::make_shared<Receiver>()) {
     state_->receiver = receiver_;
-    try {
-        std::thread([state = state_, provider] { readLinks(state, provider); }).detach();
+    if (qm::startDetachedThread([state = state_, provider] { readLinks(state, provider); })) {
         state_->threaded = true;
-    } catch (const std::system_error&) {
+    } else {
         // No thread to spare: the destinations are read here, the links by the caller.
         auto builder = std::make_shared<const pdf::destination_builder>(std::move(provider));
         state_->waiting.emplace_back([builder](Receiver& receiver) {

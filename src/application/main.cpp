@@ -4,6 +4,9 @@
 #include <QFileDialog>
 #include <QMainWindow>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "application/update_checker.h"
 #include "application/utils.h"
 #include "application/version_stamp.h"
+#include "platform/detached_threads.h"
 #include "platform/resource_locator.h"
 #include "platform/thread_heap.h"
 
@@ -126,5 +130,11 @@ int main(int argc, char* argv[]) {
     delegate.applicationWillTerminate();
     documents.setDocumentsChangedHandler({});
     documents.closeAllDocuments();
+    // A reader that a closed document left inside a large file may take longer than a quit
+    // should; the libraries it runs in must not lose their statics under it.
+    if (!qm::waitForDetachedThreads(std::chrono::milliseconds(500))) {
+        std::fflush(nullptr);
+        std::quick_exit(status);
+    }
     return status;
 }

@@ -3,12 +3,11 @@
 #include <QTimer>
 
 #include <chrono>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "application/error_factory.h"
 #include "application/strings_table.h"
+#include "platform/detached_threads.h"
 
 namespace {
 
@@ -46,14 +45,12 @@ std::optional<DocumentError> NormalPDFDocument::readFromPath(const std::string& 
     }
     fileHandle_ = std::move(handle);
     probedDocument_ = std::move(probe.document);
-    try {
-        // Not joined: a window closed before the pages are read leaves the thread to finish.
-        auto pages = std::make_shared<std::promise<qm::PdfDocument::Pages>>();
-        probedPages_ = pages->get_future();
-        std::thread([pages, provider = fileHandle_] {
+    // Not joined: a window closed before the pages are read leaves the thread to finish.
+    auto pages = std::make_shared<std::promise<qm::PdfDocument::Pages>>();
+    probedPages_ = pages->get_future();
+    if (!qm::startDetachedThread([pages, provider = fileHandle_] {
             pages->set_value(qm::PdfDocument::readPages(provider));
-        }).detach();
-    } catch (const std::system_error&) {
+        })) {
         // No thread to spare: the probe walks the page tree itself when the window takes it.
         probedPages_ = {};
     }

@@ -1,9 +1,13 @@
 #include "support/qt_application.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+
+#include "platform/detached_threads.h"
 
 // Qt's font database has fontconfig load its configuration the first time text is drawn, and
 // fontconfig loses a few bytes while parsing it. The leak checker leaves what fontconfig itself
@@ -31,3 +35,16 @@ QApplication& ensureApplication() {
 }
 
 }  // namespace qm::test
+
+namespace {
+
+// Readers that a closed document left behind end before the test program's statics go.
+class DetachedThreadsEnvironment : public ::testing::Environment {
+  public:
+    void TearDown() override { qm::waitForDetachedThreads(std::chrono::seconds(60)); }
+};
+
+[[maybe_unused]] ::testing::Environment* const kDetachedThreads =
+    ::testing::AddGlobalTestEnvironment(std::make_unique<DetachedThreadsEnvironment>().release());
+
+}  // namespace
