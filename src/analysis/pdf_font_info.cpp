@@ -295,6 +295,10 @@ struct PDFFontInfo::Decoding {
         char16_t c = 0;
         if (toUnicode) {
             c = firstUnit(toUnicode, byte);
+            // White space mapped by ToUnicode shows as a space.
+            if (c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r') {
+                return c;
+            }
         }
         if (c == 0) {
             // A Differences entry decides its code, even one whose name gives no character.

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "analysis/pdf_parser.h"
+#include "analysis/pdf_visible_character.h"
 #include "analysis/pdf_word_gap.h"
 
 namespace {
@@ -55,6 +56,8 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
             code.character = u'.';
             code.codeWord = 0;
         }
+        // Word spacing belongs to the one-byte code 32 alone, whatever its text.
+        const bool wordSpace = code.length == 1 && all[p] == 0x20;
         p += code.length;
         if (!code.isCharacter) {
             continue;
@@ -68,9 +71,9 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
                 rect = ctm.apply(rect);
             }
         }
-        // Codes that decode to nothing or to a control character read as '.'.
-        const bool control = code.character < 0x20 || code.character == 0x7F;
-        const char16_t character = control ? u'.' : code.character;
+        // Codes that decode to nothing or to a control character read as '.', except the white
+        // space ones, which read as a space.
+        const char16_t character = qm::pdfVisibleCharacter(code.character);
         const std::u16string_view string =
             code.text.empty() ? std::u16string_view(&character, 1) : code.text;
         // Where the glyph starts and which way one font size runs along its line, in page space.
@@ -85,7 +88,7 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
                 start = ctm.apply(start);
                 em = mapVector(ctm, em);
             }
-            transform->nextGlyphTransformWithAdvance(width, string);
+            transform->nextGlyphTransformWithAdvance(width, wordSpace);
         }
         const std::size_t text = texts.size();
         if (!texts.append(string, rect, vertical)) {

@@ -35,10 +35,11 @@ std::shared_ptr<PDFParsePage> parsePage(const std::string& pdf) {
 // A page showing `content` with the font resources `fonts` ("/F1 10 0 R ..."); `objects` adds the
 // fonts and what they refer to (numbers from 10 on).
 std::string pageWithFonts(const std::string& fonts, std::map<int, std::string> objects,
-                          const std::string& content, const std::string& boxes = {}) {
+                          const std::string& content, const std::string& boxes = {},
+                          const std::string& mediaBox = "/MediaBox [0 0 612 792]") {
     objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
     objects[2] = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
-    objects[3] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + boxes +
+    objects[3] = "<< /Type /Page /Parent 2 0 R " + mediaBox + " " + boxes +
                  " /Contents 4 0 R /Resources << /Font << " + fonts + " >> >> >>";
     objects[4] = qm::test::pdfStream("", content);
     return qm::test::writeRawPdf(objects, "/Root 1 0 R");
@@ -295,13 +296,34 @@ TEST(PDFPageTextTest, SimpleFontsDecodeThroughTheirOwnEncoding) {
          {{10, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}},
          "(\\001A\\037\\177) Tj",
          u".A.."},
-        {"a ToUnicode entry for a control character",
+        {"a glyph mapped to TAB reads as a space",
          {{10,
            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
            "/ToUnicode 11 0 R >>"},
-          {11, toUnicodeStream("1 beginbfchar\n<41> <0009>\nendbfchar")}},
-         "(AB) Tj",
-         u".B"},
+          {11, toUnicodeStream("1 beginbfchar\n<01> <0009>\nendbfchar")}},
+         "(To\001be,\001or\001not) Tj",
+         u"To be, or not"},
+        {"LF, CR and FF read as spaces, other control characters as '.'",
+         {{10,
+           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
+           "/ToUnicode 11 0 R >>"},
+          {11, toUnicodeStream("5 beginbfchar\n<41> <000A>\n<42> <000D>\n<43> <000C>\n"
+                               "<44> <0001>\n<45> <001B>\nendbfchar")}},
+         "(xAxBxCxDxEx) Tj",
+         u"x x x x.x.x"},
+        {"a TAB glyph of a CID-keyed font",
+         {{10,
+           "<< /Type /Font /Subtype /Type0 /BaseFont /TestCID /Encoding /Identity-H "
+           "/DescendantFonts [12 0 R] /ToUnicode 11 0 R >>"},
+          {11, qm::test::pdfStream("",
+                                   "begincmap 1 begincodespacerange <0000> <FFFF> "
+                                   "endcodespacerange\n3 beginbfchar\n<0001> <0009>\n"
+                                   "<0002> <0041>\n<0003> <0007>\nendbfchar\nendcmap")},
+          {12,
+           "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /TestCID /CIDSystemInfo << /Registry "
+           "(Adobe) /Ordering (Identity) /Supplement 0 >> /DW 1000 >>"}},
+         "<000200010002000300020001> Tj",
+         u"A A.A "},
     };
     expectPageTexts(cases);
 }
@@ -503,6 +525,7 @@ TEST(PDFPageTextTest, TextOutsideTheCropBoxIsLeftOut) {
         const char* name;
         std::string boxes;
         std::u16string text;
+        std::string mediaBox = "/MediaBox [0 0 612 792]";
     };
     // Helvetica at 10: "in" at y 100, "slug" above the crop box, "edge" across its right side
     // (its "d" crosses the edge, "ge" lies beyond), "low" below the page, "cm" placed inside by a
@@ -516,12 +539,22 @@ TEST(PDFPageTextTest, TextOutsideTheCropBoxIsLeftOut) {
         {"crop box written reversed", "/CropBox [300 300 0 0]", u"in ed cm"},
         {"no crop box: the media box", "", u"in slug edge cm"},
         {"crop box beyond the media box", "/CropBox [-100 -100 700 900]", u"in slug edge cm"},
+        // Boxes the display replaces: the text it shows is the page's text.
+        {"zero-area media box: the display's letter page", "", u"in slug edge cm",
+         "/MediaBox [0 0 0 0]"},
+        {"no media box: the display's letter page", "", u"in slug edge cm", ""},
+        {"media box written reversed", "", u"in slug edge cm", "/MediaBox [612 792 0 0]"},
+        {"crop box wholly outside the media box: the media box", "/CropBox [700 700 800 800]",
+         u"in slug edge cm"},
+        {"zero-area media box under a crop box", "/CropBox [0 0 300 300]", u"in ed cm",
+         "/MediaBox [0 0 0 0]"},
     };
     std::map<int, std::string> objects;
     objects[10] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto page = parsePage(pageWithFonts("/F1 10 0 R", objects, content, c.boxes));
+        const auto page =
+            parsePage(pageWithFonts("/F1 10 0 R", objects, content, c.boxes, c.mediaBox));
         ASSERT_TRUE(page && page->texts());
         EXPECT_EQ(page->pageText(), c.text);
     }
@@ -546,3 +579,58 @@ TEST(PDFPageTextTest, ContentStreamsThatDoNotDecodeLeaveTheOthersRead) {
 }
 
 }  // namespace
+
+TEST(PDFPageTextTest, WordSpacingMovesOnlyTheOneByteCode32) {
+    struct Case {
+        const char* name;
+        std::string font;
+        std::string content;
+        std::u16string text;
+        double lastX;
+    };
+    // Size 10 at x 72; the simple font's glyphs are 500 wide (5 units), the CID font's 1000.
+    const std::string simple =
+        "<< /Type /Font /Subtype /TrueType /BaseFont /TestSans /FirstChar 32 /LastChar 126 "
+        "/Widths 13 0 R /Encoding /WinAnsiEncoding /FontDescriptor 12 0 R >>";
+    const std::string identity =
+        "<< /Type /Font /Subtype /Type0 /BaseFont /TestCID /Encoding /Identity-H "
+        "/DescendantFonts [11 0 R] /ToUnicode 14 0 R >>";
+    const std::vector<Case> cases = {
+        {"a two-byte code whose text is a space", identity, "3000 Tw <00410003004200430003> Tj",
+         u"A BC ", 112},
+        {"the one-byte space", simple, "20 Tw (a bc) Tj", u"a bc", 72 + 15 + 20},
+        {"code 32 drawn as another glyph",
+         "<< /Type /Font /Subtype /TrueType /BaseFont /TestSans /FirstChar 32 /LastChar 126 "
+         "/Widths 13 0 R /Encoding << /BaseEncoding /WinAnsiEncoding /Differences [32 /a] >> "
+         "/FontDescriptor 12 0 R >>",
+         "20 Tw (a bc) Tj", u"aabc", 72 + 15 + 20},
+    };
+    std::string widths = "[";
+    for (int i = 32; i <= 126; ++i) {
+        widths += " 500";
+    }
+    widths += " ]";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::map<int, std::string> objects = {
+            {10, c.font},
+            {11,
+             "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /TestCID /CIDSystemInfo << "
+             "/Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor 12 0 R "
+             "/DW 1000 >>"},
+            {12, descriptor(32)},
+            {13, widths},
+            {14, qm::test::pdfStream("",
+                                     "begincmap 1 begincodespacerange <0000> <FFFF> "
+                                     "endcodespacerange\n1 beginbfrange\n<0041> <0043> "
+                                     "<0041>\nendbfrange\n1 beginbfchar\n<0003> <0020>\n"
+                                     "endbfchar\nendcmap")}};
+        const auto page = parsePage(
+            pageWithFonts("/F1 10 0 R", objects, "BT /F1 10 Tf 72 720 Td " + c.content + " ET"));
+        ASSERT_TRUE(page && page->texts());
+        EXPECT_EQ(page->pageText(), c.text);
+        const auto& texts = *page->texts();
+        ASSERT_FALSE(texts.empty());
+        EXPECT_NEAR(texts[texts.size() - 1]->rect().origin.x, c.lastX, 1e-6);
+    }
+}
