@@ -356,12 +356,13 @@ TEST(PDFPageTextTest, NamesThatSayNothingTakeTheProgramsCharacters) {
             {15, binaryStream("", cidToGid)}};
     };
     const std::vector<FontCase> cases = {
+        // Names no table knows, over a base encoding: the base encoding's characters.
         {"subsetter names without a program",
          {{10,
            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /BaseEncoding "
            "/WinAnsiEncoding /Differences [65 /g3 /a12 /cid1234] >> >>"}},
          "(ABCD) Tj",
-         u"...D"},
+         u"ABCD"},
         {"subsetter names in a TrueType program with a Unicode map",
          {{10,
            "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Named /FirstChar 65 /LastChar "
@@ -370,7 +371,7 @@ TEST(PDFPageTextTest, NamesThatSayNothingTakeTheProgramsCharacters) {
           {11, descriptor(32, "/FontFile2 12 0 R")},
           {12, binaryStream("", trueType)}},
          "(ABC) Tj",
-         u"\u0416.\u4E00"},
+         u"\u0416B\u4E00"},
         {"Type0 without ToUnicode", type0("", ""), "<00010002> Tj", u"\u4E00A"},
         {"Type0 with ToUnicode named Identity-H", type0("/ToUnicode /Identity-H", ""),
          "<00010002> Tj", u"\u4E00A"},
@@ -632,5 +633,121 @@ TEST(PDFPageTextTest, WordSpacingMovesOnlyTheOneByteCode32) {
         const auto& texts = *page->texts();
         ASSERT_FALSE(texts.empty());
         EXPECT_NEAR(texts[texts.size() - 1]->rect().origin.x, c.lastX, 1e-6);
+    }
+}
+
+TEST(PDFPageTextTest, DifferencesNamesNoTableKnowsTakeTheBaseEncoding) {
+    const std::string type3 =
+        "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 750 750] /FontMatrix [0.001 0 0 0.001 0 "
+        "0] /CharProcs << >> /FirstChar 32 /LastChar 126 /Widths 11 0 R ";
+    std::string widths = "[";
+    for (int i = 32; i <= 126; ++i) {
+        widths += " 500";
+    }
+    widths += " ]";
+    const std::vector<FontCase> cases = {
+        {"letter and decimal code names in a bitmap font",
+         {{10, type3 + "/Encoding << /Differences [72 /a72 105 /a105] >> >>"}, {11, widths}},
+         "(Hi) Tj",
+         u"Hi"},
+        {"letter and hexadecimal code names",
+         {{10, type3 + "/Encoding << /Differences [72 /G48 105 /g69 /G6A] >> >>"}, {11, widths}},
+         "(Hij) Tj",
+         u"Hij"},
+        {"a Type3 font's invented names",
+         {{10, type3 + "/Encoding << /Differences [97 /square /triangle] >> >>"}, {11, widths}},
+         "(ab) Tj",
+         u"ab"},
+        {"dingbat names outside the dingbats font",
+         {{10,
+           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /BaseEncoding "
+           "/WinAnsiEncoding /Differences [65 /a1 /a12] >> >>"}},
+         "(AB) Tj",
+         u"AB"},
+        {"dingbat names in the dingbats font",
+         {{10,
+           "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats /Encoding << /Differences "
+           "[65 /a1 66 /a2] >> >>"}},
+         "(AB) Tj",
+         u"\u2701\u2702"},
+        {"an invented name over WinAnsi",
+         {{10,
+           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /BaseEncoding "
+           "/WinAnsiEncoding /Differences [233 /xyzzy 66 /Adieresis] >> >>"}},
+         "(\\351B) Tj",
+         u"\u00E9\u00C4"},
+        {"an invented name in a non-symbolic font: the standard encoding",
+         {{10,
+           "<< /Type /Font /Subtype /Type1 /BaseFont /TestSerif /Encoding << /Differences [208 "
+           "/xyzzy] >> /FontDescriptor 12 0 R >>"},
+          {12, descriptor(32)}},
+         "(\\320) Tj",
+         u"\u2014"},
+        {"a standard font without an encoding: the standard encoding",
+         {{10, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}},
+         "(a\\320b\\047s) Tj",
+         u"a\u2014b\u2019s"},
+        {"a symbolic font's invented name without a base encoding stays unknown",
+         {{10,
+           "<< /Type /Font /Subtype /Type1 /BaseFont /TestSym /Encoding << /Differences [65 "
+           "/xyzzy] >> /FontDescriptor 12 0 R >>"},
+          {12, descriptor(4)}},
+         "(A) Tj",
+         u"."},
+    };
+    expectPageTexts(cases);
+}
+
+TEST(PDFPageTextTest, Type3GlyphsAreMeasuredThroughTheirFontMatrix) {
+    struct Glyph {
+        double minX, maxX, minY, maxY;
+    };
+    struct Case {
+        const char* name;
+        std::string font;
+        std::u16string text;
+        std::vector<Glyph> glyphs;
+    };
+    // "ab" and "c" at size 10 from x 72, y 720, the TJ gap 400/1000 of the size.
+    const std::string encoding = "/Encoding << /Differences [97 /a /b /c] >> /CharProcs << >> ";
+    const std::vector<Case> cases = {
+        {"no descriptor, thousandths",
+         "<< /Type /Font /Subtype /Type3 /FontBBox [0 -200 1000 800] /FontMatrix [0.001 0 0 "
+         "0.001 0 0] /FirstChar 97 /LastChar 99 /Widths [500 600 700] " +
+             encoding + ">>",
+         u"ab c",
+         {{72, 77, 718, 728}, {77, 83, 718, 728}, {87, 94, 718, 728}}},
+        {"a FontMatrix of hundredths, with a descriptor",
+         "<< /Type /Font /Subtype /Type3 /FontBBox [0 -20 60 80] /FontMatrix [0.01 0 0 0.01 0 0] "
+         "/FirstChar 97 /LastChar 99 /Widths [60 50 60] /FontDescriptor 12 0 R " +
+             encoding + ">>",
+         u"ab c",
+         {{72, 78, 718, 728}, {78, 83, 718, 728}, {87, 93, 718, 728}}},
+        {"a box without height",
+         "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 0 0] /FontMatrix [0.001 0 0 0.001 0 0] "
+         "/FirstChar 97 /LastChar 99 /Widths [500 500 500] " +
+             encoding + ">>",
+         u"ab c",
+         {{72, 77, 717.5, 727.5}, {77, 82, 717.5, 727.5}, {86, 91, 717.5, 727.5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::map<int, std::string> objects = {{10, c.font}, {12, descriptor(32)}};
+        const auto page = parsePage(
+            pageWithFonts("/F1 10 0 R", objects, "BT /F1 10 Tf 72 720 Td [(ab)-400(c)] TJ ET"));
+        ASSERT_TRUE(page && page->texts());
+        EXPECT_EQ(page->pageText(), c.text);
+        const std::vector<PDFTextBlockRef> hits = page->searchWithText(u"ab c");
+        ASSERT_EQ(hits.size(), 1u);
+        const auto& glyphs = hits[0]->textArray();
+        ASSERT_EQ(glyphs.size(), c.glyphs.size());
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            SCOPED_TRACE(i);
+            const qm::RectD r = glyphs[i]->rect().standardized();
+            EXPECT_NEAR(r.origin.x, c.glyphs[i].minX, 1e-4);
+            EXPECT_NEAR(r.origin.x + r.size.width, c.glyphs[i].maxX, 1e-4);
+            EXPECT_NEAR(r.origin.y, c.glyphs[i].minY, 1e-4);
+            EXPECT_NEAR(r.origin.y + r.size.height, c.glyphs[i].maxY, 1e-4);
+        }
     }
 }
