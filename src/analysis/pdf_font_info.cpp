@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -626,6 +627,25 @@ bool PDFFontInfo::isCIDMapping() const {
 
 bool PDFFontInfo::needsEscapeSequenceAnalyze() const {
     return pdfIsEscapeSequenceEncoding(_decoding->encoding);
+}
+
+double PDFFontInfo::spaceWidthEm() const {
+    if (_spaceWidthEm) {
+        return *_spaceWidthEm;
+    }
+    double em = 0;
+    const double size = _glyphInfo ? _glyphInfo->fontSize() : 0;
+    if (size == 0 || !std::isfinite(size)) {
+        // Nothing to measure by yet.
+        return em;
+    }
+    constexpr std::array<std::uint8_t, 1> kSpace = {0x20};
+    if (const DecodedCode code = decodeCode(kSpace); code.length == 1 && code.character == u' ') {
+        const double width = _glyphInfo->width(code.codeWord) / size;
+        em = std::isfinite(width) && width > 0 ? width : 0;
+    }
+    _spaceWidthEm = em;
+    return em;
 }
 
 void PDFFontInfo::setFontSize(double size) {

@@ -1,6 +1,7 @@
 #include "analysis/pdf_show_string.h"
 
 #include <cmath>
+#include <optional>
 #include <span>
 
 #include "analysis/pdf_parser.h"
@@ -8,6 +9,9 @@
 #include "analysis/pdf_word_gap.h"
 
 namespace {
+
+// Glyphs further apart than this across their line stand on different lines.
+constexpr double kNewLineDistance = 3.0;
 
 qm::PointD mapVector(const qm::AffineTransform& m, qm::PointD v) {
     return {v.x * m.a + v.y * m.c, v.x * m.b + v.y * m.d};
@@ -37,6 +41,7 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
     const bool mapped = !ctm.isIdentity();
     const double size = std::isfinite(parser.currentFontSize()) ? parser.currentFontSize() : 0;
     qm::PDFWordGapTracker& gaps = parser.wordGaps();
+    const double gapEm = qm::wordGapEm(font ? font->spaceWidthEm() : 0);
     std::size_t last = previous;
 
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
@@ -95,12 +100,20 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
             // The page holds no more text.
             break;
         }
-        if (test && previous != kNone && text == first &&
-            isAfterNewLine(rect, vertical, texts.rect(previous), texts.isVertical(previous))) {
-            texts.setIsAfterNewLine(text, true);
+        if (test && previous != kNone && text == first) {
+            // A turned baseline is followed along itself; level lines go by their height.
+            std::optional<bool> turned;
+            if (placed && !vertical && !texts.isVertical(previous)) {
+                turned = gaps.isNewTurnedLine(start, em, kNewLineDistance);
+            }
+            if (turned ? *turned
+                       : isAfterNewLine(rect, vertical, texts.rect(previous),
+                                        texts.isVertical(previous))) {
+                texts.setIsAfterNewLine(text, true);
+            }
         }
         if (placed) {
-            if (last != kNone && !texts.isAfterNewLine(text) && gaps.isWordGap(start, em) &&
+            if (last != kNone && !texts.isAfterNewLine(text) && gaps.isWordGap(start, em, gapEm) &&
                 qm::canSeparate(texts.string(last), texts.string(text))) {
                 texts.setHasSpaceBefore(text, true);
             }
@@ -124,5 +137,5 @@ bool isAfterNewLine(const qm::RectD& rect, bool vertical, const qm::RectD& lastR
     }
     const double d =
         vertical ? rect.origin.x - lastRect.origin.x : rect.origin.y - lastRect.origin.y;
-    return std::fabs(d) > 3.0;
+    return std::fabs(d) > kNewLineDistance;
 }

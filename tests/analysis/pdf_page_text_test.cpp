@@ -751,3 +751,94 @@ TEST(PDFPageTextTest, Type3GlyphsAreMeasuredThroughTheirFontMatrix) {
         }
     }
 }
+
+TEST(PDFPageTextTest, TurnedBaselinesReadAlongThemselves) {
+    struct Case {
+        const char* name;
+        const char* content;
+        std::u16string text;
+        std::size_t lines;
+    };
+    // F1 glyphs are 500 units wide at size 10 (5 units).
+    const std::vector<Case> cases = {
+        {"a word turned a quarter by Tm", "BT /F1 10 Tf 0 1 -1 0 100 300 Tm (Axis) Tj ET", u"Axis",
+         1},
+        {"a turned word placed glyph by glyph",
+         "BT /F1 10 Tf 0 1 -1 0 100 300 Tm (A) Tj 0 1 -1 0 100 305 Tm (x) Tj 0 1 -1 0 100 310 Tm "
+         "(i) Tj 0 1 -1 0 100 315 Tm (s) Tj ET",
+         u"Axis", 1},
+        {"turned words apart on one baseline",
+         "BT /F1 10 Tf 0 1 -1 0 100 300 Tm (two) Tj 0 1 -1 0 100 320 Tm (words) Tj ET",
+         u"two words", 1},
+        {"two turned lines",
+         "BT /F1 10 Tf 0 1 -1 0 100 300 Tm (one) Tj 0 1 -1 0 114 300 Tm (two) "
+         "Tj ET",
+         u"one two", 2},
+        {"a word at 30 degrees placed glyph by glyph",
+         "BT /F1 10 Tf 0.866 0.5 -0.5 0.866 100 300 Tm (a) Tj 0.866 0.5 -0.5 0.866 104.33 302.5 "
+         "Tm (b) Tj 0.866 0.5 -0.5 0.866 108.66 305 Tm (c) Tj ET",
+         u"abc", 1},
+        {"upside down", "BT /F1 10 Tf -1 0 0 -1 300 300 Tm (ab) Tj -1 0 0 -1 290 300 Tm (cd) Tj ET",
+         u"abcd", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto page = parsePage(qm::test::buildPageFixture(PageFixture(c.content)));
+        ASSERT_TRUE(page && page->texts() && page->textLines());
+        EXPECT_EQ(page->pageText(), c.text);
+        EXPECT_EQ(page->textLines()->size(), c.lines);
+    }
+}
+
+TEST(PDFPageTextTest, WordGapsFollowTheFontsOwnSpace) {
+    struct Case {
+        const char* name;
+        const char* content;
+        std::u16string text;
+    };
+    // F1 Helvetica (space 278/1000), F2 Times-Roman (250/1000), F3 an Identity-H font without a
+    // one-byte space whose glyphs are Hangul syllables.
+    const std::vector<Case> cases = {
+        {"a justified line with gaps just under 0.2 em",
+         "BT /F1 10 Tf 72 720 Td [(a)-196(justified)-196(line)] TJ ET", u"a justified line"},
+        {"the same in Times", "BT /F2 10 Tf 72 720 Td [(a)-196(justified)-196(line)] TJ ET",
+         u"a justified line"},
+        {"kerned letters stay together", "BT /F1 10 Tf 72 720 Td [(W)-60(o)-120(r)30(d)] TJ ET",
+         u"Word"},
+        {"Korean words", "BT /F3 10 Tf 72 720 Td [<000100020003>-280<00040005>] TJ ET",
+         u"\uD55C\uAD6D\uC5B4 \uBB38\uC7A5"},
+        {"Korean words by positions", "BT /F3 10 Tf 72 720 Td <00010002> Tj 23 0 Td <0003> Tj ET",
+         u"\uD55C\uAD6D \uC5B4"},
+        {"Korean letters kerned", "BT /F3 10 Tf 72 720 Td [<0001>-80<0002>] TJ ET",
+         u"\uD55C\uAD6D"},
+    };
+    std::map<int, std::string> objects;
+    objects[10] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+    objects[11] = "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>";
+    objects[12] =
+        "<< /Type /Font /Subtype /Type0 /BaseFont /TestKorean /Encoding /Identity-H "
+        "/DescendantFonts [13 0 R] /ToUnicode 14 0 R >>";
+    objects[13] =
+        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /TestKorean /CIDSystemInfo << /Registry "
+        "(Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor 15 0 R /DW 1000 >>";
+    objects[14] = qm::test::pdfStream(
+        "",
+        "begincmap 1 begincodespacerange <0000> <FFFF> endcodespacerange\n5 beginbfchar\n"
+        "<0001> <D55C> <0002> <AD6D> <0003> <C5B4> <0004> <BB38> <0005> <C7A5>\n"
+        "endbfchar\nendcmap");
+    objects[15] = descriptor(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto page =
+            parsePage(pageWithFonts("/F1 10 0 R /F2 11 0 R /F3 12 0 R", objects, c.content));
+        ASSERT_TRUE(page && page->texts());
+        EXPECT_EQ(page->pageText(), c.text);
+    }
+
+    // A Korean phrase is found across its word gap, and the hit covers only the glyphs.
+    const auto page = parsePage(pageWithFonts(
+        "/F3 12 0 R", objects, "BT /F3 10 Tf 72 720 Td [<000100020003>-280<00040005>] TJ ET"));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(hitTexts(*page, u"\uD55C\uAD6D\uC5B4 \uBB38\uC7A5"),
+              std::vector<std::u16string>{u"\uD55C\uAD6D\uC5B4\uBB38\uC7A5"});
+}
