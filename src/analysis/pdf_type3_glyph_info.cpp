@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace qm {
 
@@ -51,8 +52,8 @@ PDFType3GlyphInfo::PDFType3GlyphInfo(std::shared_ptr<const PDFValue> fontResourc
         b[i] = *v;
     }
     // The heights of the box's four corners in text space.
-    double top = -INFINITY;
-    double bottom = INFINITY;
+    double top = -std::numeric_limits<double>::infinity();
+    double bottom = std::numeric_limits<double>::infinity();
     for (const double x : {b[0], b[2]}) {
         for (const double y : {b[1], b[3]}) {
             const double mapped = x * m[1] + y * m[3] + m[5];
