@@ -640,7 +640,13 @@ double PDFFontInfo::spaceWidthEm() const {
         return em;
     }
     constexpr std::array<std::uint8_t, 1> kSpace = {0x20};
-    if (const DecodedCode code = decodeCode(kSpace); code.length == 1 && code.character == u' ') {
+    // A code 32 that only the embedded program's own encoding decides is not worth opening the
+    // program.
+    const bool ownEncoding = !isCIDMapping() && !_decoding->codeCMap &&
+                             _decoding->needsOwnEncoding[kSpace[0]] &&
+                             hasProgramEntry(*_fontResource);
+    if (const DecodedCode code = ownEncoding ? DecodedCode{} : decodeCode(kSpace);
+        code.length == 1 && code.character == u' ') {
         const double width = _glyphInfo->width(code.codeWord) / size;
         em = std::isfinite(width) && width > 0 ? width : 0;
     }

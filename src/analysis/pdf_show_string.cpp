@@ -41,7 +41,8 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
     const bool mapped = !ctm.isIdentity();
     const double size = std::isfinite(parser.currentFontSize()) ? parser.currentFontSize() : 0;
     qm::PDFWordGapTracker& gaps = parser.wordGaps();
-    const double gapEm = qm::wordGapEm(font ? font->spaceWidthEm() : 0);
+    // The font's own space is measured only where a gap needs it.
+    const auto gapEm = [font] { return qm::wordGapEm(font ? font->spaceWidthEm() : 0); };
     std::size_t last = previous;
 
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());

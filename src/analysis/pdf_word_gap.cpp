@@ -87,19 +87,20 @@ double PDFWordGapTracker::lengthOf(PointD em) const {
     return em.x == em_.x && em.y == em_.y ? emLength_ : length(em);
 }
 
-bool PDFWordGapTracker::isWordGap(PointD start, PointD em, double gapEm) const {
+std::optional<double> PDFWordGapTracker::gapOf(PointD start, PointD em) const {
     if (!valid_) {
-        return false;
+        return std::nullopt;
     }
     const double size = std::max(emLength_, lengthOf(em));
     if (!(size > 0) || !std::isfinite(size)) {
-        return false;
+        return std::nullopt;
     }
     const double along = ((start.x - end_.x) * em_.x + (start.y - end_.y) * em_.y) / emLength_;
-    if (!std::isfinite(along)) {
-        return false;
+    const double gap = along / size;
+    if (!std::isfinite(gap)) {
+        return std::nullopt;
     }
-    return along > gapEm * size || along < -kBackJumpEm * size;
+    return gap;
 }
 
 std::optional<bool> PDFWordGapTracker::isNewTurnedLine(PointD start, PointD em,

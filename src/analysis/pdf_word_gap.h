@@ -41,9 +41,22 @@ class PDFWordGapTracker {
     // Forgets the last glyph: the next one starts no gap.
     void reset() { valid_ = false; }
     // Whether a glyph starting at `start` lies a word gap away from the end of the last one;
-    // `em` is the page-space vector of one font size along the line, `gapEm` the narrowest
-    // word gap as a part of it.
-    bool isWordGap(PointD start, PointD em, double gapEm = kWordGapEm) const;
+    // `em` is the page-space vector of one font size along the line. `gapEm()` gives the
+    // narrowest word gap as a part of it, asked only for gaps between the bounds above.
+    template <class GapEm>
+    bool isWordGap(PointD start, PointD em, GapEm gapEm) const {
+        const std::optional<double> gap = gapOf(start, em);
+        if (!gap) {
+            return false;
+        }
+        if (*gap < -kBackJumpEm || *gap > kMaxWordGapEm) {
+            return true;
+        }
+        return *gap > kMinWordGapEm && *gap > gapEm();
+    }
+    bool isWordGap(PointD start, PointD em) const {
+        return isWordGap(start, em, [] { return kWordGapEm; });
+    }
     // For a line that runs other than left to right or right to left (its baseline turned):
     // whether a glyph starting at `start` with the font size vector `em` begins a new line, that
     // is, turns another way or stands more than `distance` off the last glyph's baseline. None
@@ -54,6 +67,9 @@ class PDFWordGapTracker {
 
   private:
     double lengthOf(PointD em) const;
+    // The distance along the line from the end of the last glyph to `start`, as a part of the
+    // font size (negative backwards); none without a last glyph.
+    std::optional<double> gapOf(PointD start, PointD em) const;
 
     bool valid_ = false;
     PointD end_;
