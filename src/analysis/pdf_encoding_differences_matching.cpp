@@ -32,7 +32,8 @@ std::optional<std::u16string_view> find(const PDFEncodingDifferencesMatching::Ta
 }
 
 // The tables consulted for an encoding, in order.
-std::optional<std::u16string_view> lookUp(std::string_view name, std::int32_t encoding) {
+std::optional<std::u16string_view> lookUp(std::string_view name, std::int32_t encoding,
+                                          PDFEncodingDifferencesMatching::ZapfTable zapf) {
     if (auto text = find(PDFEncodingDifferencesMatching::createMathincgDictionary(), name)) {
         return text;
     }
@@ -44,6 +45,9 @@ std::optional<std::u16string_view> lookUp(std::string_view name, std::int32_t en
         case 3:
             return find(PDFEncodingDifferencesMatching::createMathincgDictionaryForExpert(), name);
         default:
+            if (zapf == PDFEncodingDifferencesMatching::ZapfTable::Never) {
+                return std::nullopt;
+            }
             return find(PDFEncodingDifferencesMatching::createMathincgDictionaryForZapf(), name);
     }
 }
@@ -76,8 +80,9 @@ std::optional<std::u16string_view> glyphListText(std::string_view name) {
 
 // The text of one name without its suffix: a listed glyph name, a name of the Adobe Glyph List
 // or a uniXXXX / uXXXX name.
-std::u16string componentText(std::string_view name, std::int32_t encoding) {
-    if (const auto text = lookUp(name, encoding)) {
+std::u16string componentText(std::string_view name, std::int32_t encoding,
+                             PDFEncodingDifferencesMatching::ZapfTable zapf) {
+    if (const auto text = lookUp(name, encoding, zapf)) {
         return std::u16string(*text);
     }
     if (const auto text = glyphListText(name)) {
@@ -135,17 +140,23 @@ std::u16string PDFEncodingDifferencesMatching::decodeUnicodeName(std::string_vie
 
 std::u16string PDFEncodingDifferencesMatching::matchingNSString(std::string_view glyphName,
                                                                 std::int32_t encoding) {
-    if (const auto text = lookUp(glyphName, encoding)) {
+    return matchingNSString(glyphName, encoding, ZapfTable::ByEncoding);
+}
+
+std::u16string PDFEncodingDifferencesMatching::matchingNSString(std::string_view glyphName,
+                                                                std::int32_t encoding,
+                                                                ZapfTable zapf) {
+    if (const auto text = lookUp(glyphName, encoding, zapf)) {
         return std::u16string(*text);
     }
     std::string_view base = glyphName;
     if (const auto dot = glyphName.find('.'); dot != std::string_view::npos && dot > 0) {
         base = glyphName.substr(0, dot);
-        if (const auto text = lookUp(base, encoding)) {
+        if (const auto text = lookUp(base, encoding, zapf)) {
             return std::u16string(*text);
         }
     }
-    if (auto text = componentText(base, encoding); !text.empty()) {
+    if (auto text = componentText(base, encoding, zapf); !text.empty()) {
         return text;
     }
     // A ligature written as its components joined by underscores ("f_f_i").
@@ -154,7 +165,8 @@ std::u16string PDFEncodingDifferencesMatching::matchingNSString(std::string_view
         std::size_t start = 0;
         while (start <= base.size()) {
             const std::size_t end = std::min(base.find('_', start), base.size());
-            const std::u16string part = componentText(base.substr(start, end - start), encoding);
+            const std::u16string part =
+                componentText(base.substr(start, end - start), encoding, zapf);
             if (part.empty()) {
                 return {};
             }

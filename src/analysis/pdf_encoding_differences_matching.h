@@ -22,6 +22,11 @@ class PDFEncodingDifferencesMatching {
     // characters left out), then a "uniXXXX" or "uXXXX".."uXXXXXX" name decoded, then a
     // ligature name of such parts joined by "_"; empty for any other name.
     static std::u16string matchingNSString(std::string_view glyphName, std::int32_t encoding);
+    // Whether the dingbats table may answer: by the encoding as above, or never (for every font
+    // but the dingbats font, whose names "a1".."a191" other fonts use for their own glyphs).
+    enum class ZapfTable { ByEncoding, Never };
+    static std::u16string matchingNSString(std::string_view glyphName, std::int32_t encoding,
+                                           ZapfTable zapf);
 
     // The UTF-16 text of an AGL "uni" or "u" name; empty when the name is not one.
     static std::u16string decodeUnicodeName(std::string_view glyphName);

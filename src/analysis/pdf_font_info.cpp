@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <cmath>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -11,6 +13,8 @@
 
 #include "analysis/bundled_code_cmaps.h"
 #include "analysis/bundled_text_tables.h"
+#include "analysis/hex_digit.h"
+#include "analysis/pdf_afm_glyph_info.h"
 #include "analysis/pdf_character_sets.h"
 #include "analysis/pdf_cid_text_table.h"
 #include "analysis/pdf_cmap_parser.h"
@@ -19,6 +23,7 @@
 #include "analysis/pdf_encoding_differences_matching.h"
 #include "analysis/pdf_glyph_info_factory.h"
 #include "analysis/pdf_program_characters.h"
+#include "analysis/pdf_type3_glyph_info.h"
 
 namespace qm {
 
@@ -135,6 +140,77 @@ const std::string* stringAt(const PDFValue* dict, std::string_view key) {
     }
     const PDFValue* value = dict->find(key);
     return value != nullptr ? value->string() : nullptr;
+}
+
+// The font's BaseFont without a subset prefix ("ABCDEF+"); empty when it has none.
+std::string_view baseFontName(const PDFValue& font) {
+    const std::string* name = stringAt(&font, "BaseFont");
+    if (name == nullptr) {
+        return {};
+    }
+    std::string_view view = *name;
+    if (view.size() > 7 && view[6] == '+' &&
+        std::all_of(view.begin(), view.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; })) {
+        view.remove_prefix(7);
+    }
+    return view;
+}
+
+bool hasProgramEntry(const PDFValue& font) {
+    const PDFValue* descriptor = font.find("FontDescriptor");
+    return descriptor != nullptr &&
+           (descriptor->find("FontFile") != nullptr || descriptor->find("FontFile2") != nullptr ||
+            descriptor->find("FontFile3") != nullptr);
+}
+
+bool isAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Whether a glyph name is a letter or two followed by the code it stands at, in decimal or in
+// hexadecimal ("a72" or "G48" at 72): the names old TeX bitmap fonts give their glyphs.
+bool namesItsCode(std::string_view name, std::uint32_t code) {
+    for (std::size_t letters = 1; letters <= 2 && letters < name.size(); ++letters) {
+        if (!isAsciiLetter(name[letters - 1])) {
+            return false;
+        }
+        const std::string_view digits = name.substr(letters);
+        if (digits.size() > 6) {
+            continue;
+        }
+        if (const auto hex = hexNumberValue(digits); hex && *hex == code) {
+            return true;
+        }
+        if (std::all_of(digits.begin(), digits.end(),
+                        [](char c) { return c >= '0' && c <= '9'; })) {
+            std::uint32_t decimal = 0;
+            for (const char c : digits) {
+                decimal = decimal * 10 + static_cast<std::uint32_t>(c - '0');
+            }
+            if (decimal == code) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Whether every name of a Differences array is such a code name and none is a glyph name that
+// a table knows: the names then say nothing beyond the code itself.
+bool namesAreTheirCodes(const std::map<std::uint32_t, std::string>& names, std::int32_t encoding,
+                        PDFEncodingDifferencesMatching::ZapfTable zapf) {
+    if (names.empty()) {
+        return false;
+    }
+    for (const auto& [code, name] : names) {
+        if (!namesItsCode(name, code)) {
+            return false;
+        }
+    }
+    return std::none_of(names.begin(), names.end(), [&](const auto& entry) {
+        return !PDFEncodingDifferencesMatching::matchingNSString(entry.second, encoding, zapf)
+                    .empty();
+    });
 }
 
 }  // namespace
@@ -315,6 +391,10 @@ struct PDFFontInfo::Decoding {
         char16_t c = 0;
         if (toUnicode) {
             c = firstUnit(toUnicode, byte);
+            // White space mapped by ToUnicode shows as a space.
+            if (c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r') {
+                return c;
+            }
         }
         if (c == 0) {
             // A Differences entry decides its code, even one whose name gives no character.
@@ -387,6 +467,28 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource, PDFFontTa
         decoding->characterSet = PDFCharacterSet::Standard;
     }
     const bool simple = font.find("DescendantFonts") == nullptr;
+    const std::string_view fontName = baseFontName(font);
+    const bool type3 = PDFType3GlyphInfo::isType3Font(font);
+    const bool symbolicFlags = [&] {
+        const std::int32_t flags = fontFlags(font);
+        return (flags & 4) != 0 || (flags & 32) == 0;
+    }();
+    // A standard Latin font the program does not carry: its own encoding is the standard one.
+    const bool standardLatin = simple && PDFAFMGlyphInfo::isStandard14Fonts(font) &&
+                               fontName != "Symbol" && fontName != "ZapfDingbats" &&
+                               !hasProgramEntry(font);
+    // The encoding that codes take where Differences names a glyph no table knows: the
+    // BaseEncoding, else the standard encoding of a non-symbolic font, of a Type3 font (which
+    // has no encoding of its own) and of a standard Latin font.
+    bool hasBaseEncoding = decoding->encoding != PDFFontEncodingUnknown ||
+                           decoding->characterSet == PDFCharacterSet::Standard;
+    if (simple && !hasBaseEncoding &&
+        ((encodingEntry != nullptr && encodingEntry->dictionary() != nullptr &&
+          (!symbolicFlags || type3)) ||
+         standardLatin)) {
+        decoding->characterSet = PDFCharacterSet::Standard;
+        hasBaseEncoding = true;
+    }
     // A simple font's program is read only when it has something to tell.
     std::optional<std::optional<PDFFontProgram>> program;
     const auto embeddedProgram = [&]() -> const std::optional<PDFFontProgram>& {
@@ -396,24 +498,35 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource, PDFFontTa
         return *program;
     };
     if (differencesEntry != nullptr) {
-        for (const auto& [code, name] : pdfDifferencesNames(*differencesEntry)) {
-            std::u16string text =
-                PDFEncodingDifferencesMatching::matchingNSString(name, decoding->encoding);
-            // A name that says nothing of its character (as subsetters make them): the glyph's
-            // character in the program's Unicode map, if there is one.
-            if (text.empty() && !name.empty() && simple) {
-                if (const auto& embedded = embeddedProgram()) {
-                    text = pdfTextOfGlyphName(*embedded, name);
+        // Only the dingbats font's names are read through the dingbats table.
+        const auto zapf = fontName == "ZapfDingbats"
+                              ? PDFEncodingDifferencesMatching::ZapfTable::ByEncoding
+                              : PDFEncodingDifferencesMatching::ZapfTable::Never;
+        const std::map<std::uint32_t, std::string> names = pdfDifferencesNames(*differencesEntry);
+        // Names that are only their codes leave the codes to the base encoding.
+        if (!(simple && namesAreTheirCodes(names, decoding->encoding, zapf))) {
+            for (const auto& [code, name] : names) {
+                std::u16string text = PDFEncodingDifferencesMatching::matchingNSString(
+                    name, decoding->encoding, zapf);
+                // A name that says nothing of its character (as subsetters make them): the
+                // glyph's character in the program's Unicode map, if there is one, else the
+                // base encoding's character for the code.
+                if (text.empty() && !name.empty() && simple) {
+                    if (const auto& embedded = embeddedProgram()) {
+                        text = pdfTextOfGlyphName(*embedded, name);
+                    }
+                    if (text.empty() && hasBaseEncoding) {
+                        continue;
+                    }
                 }
+                decoding->differences[static_cast<std::uint16_t>(code)] = std::move(text);
             }
-            decoding->differences[static_cast<std::uint16_t>(code)] = std::move(text);
         }
     }
     // The font's own encoding decides the codes of a simple font that names no encoding, of a
     // symbolic one that names no base encoding, and of the standard symbol fonts.
     if (simple) {
-        const std::int32_t flags = fontFlags(font);
-        const bool symbolic = (flags & 4) != 0 || (flags & 32) == 0;
+        const bool symbolic = symbolicFlags;
         const std::string* baseFont = stringAt(&font, "BaseFont");
         const bool standardSymbol = baseFont != nullptr &&
                                     (*baseFont == "Symbol" || *baseFont == "ZapfDingbats") &&
@@ -564,6 +677,31 @@ bool PDFFontInfo::isCIDMapping() const {
 
 bool PDFFontInfo::needsEscapeSequenceAnalyze() const {
     return pdfIsEscapeSequenceEncoding(_decoding->encoding);
+}
+
+double PDFFontInfo::spaceWidthEm() const {
+    if (_spaceWidthEm) {
+        return *_spaceWidthEm;
+    }
+    double em = 0;
+    const double size = _glyphInfo ? _glyphInfo->fontSize() : 0;
+    if (size == 0 || !std::isfinite(size)) {
+        // Nothing to measure by yet.
+        return em;
+    }
+    constexpr std::array<std::uint8_t, 1> kSpace = {0x20};
+    // A code 32 that only the embedded program's own encoding decides is not worth opening the
+    // program.
+    const bool ownEncoding = !isCIDMapping() && !_decoding->codeCMap &&
+                             _decoding->needsOwnEncoding[kSpace[0]] &&
+                             hasProgramEntry(*_fontResource);
+    if (const DecodedCode code = ownEncoding ? DecodedCode{} : decodeCode(kSpace);
+        code.length == 1 && code.character == u' ') {
+        const double width = _glyphInfo->width(code.codeWord) / size;
+        em = std::isfinite(width) && width > 0 ? width : 0;
+    }
+    _spaceWidthEm = em;
+    return em;
 }
 
 void PDFFontInfo::setFontSize(double size) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -101,12 +102,18 @@ class PDFFontInfo {
 
     const PDFValue& fontResource() const { return *_fontResource; }
 
+    // The advance of the font's one-byte space (code 32 reading as a space) per unit of font
+    // size; 0 when the font has no such space or it has no width.
+    double spaceWidthEm() const;
+
   private:
     DecodedCode decodeShifted(std::span<const std::uint8_t> bytes, ShiftMode& mode) const;
 
     std::shared_ptr<const PDFValue> _fontResource;
     std::shared_ptr<const Decoding> _decoding;
     std::unique_ptr<PDFGlyphInfo> _glyphInfo;
+    // spaceWidthEm(), measured at its first use.
+    mutable std::optional<double> _spaceWidthEm;
 
     void makeGlyphInfo();
 };

@@ -2,6 +2,7 @@
 
 #include "analysis/pdf_afm_glyph_info.h"
 #include "analysis/pdf_embedded_glyph_info.h"
+#include "analysis/pdf_type3_glyph_info.h"
 
 namespace qm {
 
@@ -23,6 +24,10 @@ std::unique_ptr<PDFGlyphInfo> PDFGlyphInfoFactory::createGlyphInfoWithFontResour
     std::shared_ptr<const PDFValue> fontResource) {
     if (!fontResource) {
         return nullptr;
+    }
+    // A Type3 font is measured through its own FontMatrix, descriptor or not.
+    if (PDFType3GlyphInfo::isType3Font(*fontResource)) {
+        return std::make_unique<PDFType3GlyphInfo>(std::move(fontResource));
     }
     if (const PDFValue* descriptor = descriptorOf(*fontResource)) {
         if (descriptor->find("FontFile") != nullptr || descriptor->find("FontFile2") != nullptr) {

@@ -27,46 +27,6 @@ qm::AffineTransform formMatrix(QPDFObjectHandle dict) {
     return {v[0], v[1], v[2], v[3], v[4], v[5]};
 }
 
-// A page box: four finite numbers, normalised; none otherwise.
-std::optional<qm::RectD> pageBox(const QPDFObjectHandle& page, const std::string& key) {
-    QPDFObjectHandle box = qm::inheritedPageAttribute(page, key);
-    if (!box.isArray() || box.getArrayNItems() != 4) {
-        return std::nullopt;
-    }
-    double v[4];
-    for (int i = 0; i < 4; ++i) {
-        QPDFObjectHandle item = box.getArrayItem(i);
-        if (!item.isNumber() || !std::isfinite(item.getNumericValue())) {
-            return std::nullopt;
-        }
-        v[i] = item.getNumericValue();
-    }
-    return qm::RectD{std::min(v[0], v[2]), std::min(v[1], v[3]), std::fabs(v[2] - v[0]),
-                     std::fabs(v[3] - v[1])};
-}
-
-// The part of the page that is shown: the crop box within the media box.
-std::optional<qm::RectD> visibleBox(const QPDFObjectHandle& page) {
-    const std::optional<qm::RectD> media = pageBox(page, "/MediaBox");
-    std::optional<qm::RectD> crop = pageBox(page, "/CropBox");
-    if (!crop) {
-        return media;
-    }
-    if (!media) {
-        return crop;
-    }
-    const double minX = std::max(crop->origin.x, media->origin.x);
-    const double minY = std::max(crop->origin.y, media->origin.y);
-    const double maxX =
-        std::min(crop->origin.x + crop->size.width, media->origin.x + media->size.width);
-    const double maxY =
-        std::min(crop->origin.y + crop->size.height, media->origin.y + media->size.height);
-    if (maxX < minX || maxY < minY) {
-        return media;
-    }
-    return qm::RectD{minX, minY, maxX - minX, maxY - minY};
-}
-
 // Whether a character's rectangle lies wholly outside `box`; a character without a position
 // (the zero rectangle) is kept.
 bool isOutside(const qm::RectD& rect, const qm::RectD& box) {
@@ -127,7 +87,8 @@ bool PDFParser::parsePageForPageRef(QPDFObjectHandle page, std::uint64_t pageNum
     }
     std::optional<qm::RectD> box;
     try {
-        box = visibleBox(page);
+        // The box the display shows, with its fallbacks for missing or degenerate boxes.
+        box = qm::readPageGeometry(page).cropBox;
         scopes_.assign(1, createResourceScope(qm::inheritedPageAttribute(page, "/Resources")));
         const std::optional<std::string> content =
             stopRequested() ? std::nullopt : contentData(page.getKey("/Contents"));

@@ -1,12 +1,17 @@
 #include "analysis/pdf_show_string.h"
 
 #include <cmath>
+#include <optional>
 #include <span>
 
 #include "analysis/pdf_parser.h"
+#include "analysis/pdf_visible_character.h"
 #include "analysis/pdf_word_gap.h"
 
 namespace {
+
+// Glyphs further apart than this across their line stand on different lines.
+constexpr double kNewLineDistance = 3.0;
 
 qm::PointD mapVector(const qm::AffineTransform& m, qm::PointD v) {
     return {v.x * m.a + v.y * m.c, v.x * m.b + v.y * m.d};
@@ -36,6 +41,8 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
     const bool mapped = !ctm.isIdentity();
     const double size = std::isfinite(parser.currentFontSize()) ? parser.currentFontSize() : 0;
     qm::PDFWordGapTracker& gaps = parser.wordGaps();
+    // The font's own space is measured only where a gap needs it.
+    const auto gapEm = [font] { return qm::wordGapEm(font ? font->spaceWidthEm() : 0); };
     std::size_t last = previous;
 
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
@@ -55,6 +62,8 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
             code.character = u'.';
             code.codeWord = 0;
         }
+        // Word spacing belongs to the one-byte code 32 alone, whatever its text.
+        const bool wordSpace = code.length == 1 && all[p] == 0x20;
         p += code.length;
         if (!code.isCharacter) {
             continue;
@@ -68,9 +77,9 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
                 rect = ctm.apply(rect);
             }
         }
-        // Codes that decode to nothing or to a control character read as '.'.
-        const bool control = code.character < 0x20 || code.character == 0x7F;
-        const char16_t character = control ? u'.' : code.character;
+        // Codes that decode to nothing or to a control character read as '.', except the white
+        // space ones, which read as a space.
+        const char16_t character = qm::pdfVisibleCharacter(code.character);
         const std::u16string_view string =
             code.text.empty() ? std::u16string_view(&character, 1) : code.text;
         // Where the glyph starts and which way one font size runs along its line, in page space.
@@ -85,19 +94,27 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
                 start = ctm.apply(start);
                 em = mapVector(ctm, em);
             }
-            transform->nextGlyphTransformWithAdvance(width, string);
+            transform->nextGlyphTransformWithAdvance(width, wordSpace);
         }
         const std::size_t text = texts.size();
         if (!texts.append(string, rect, vertical)) {
             // The page holds no more text.
             break;
         }
-        if (test && previous != kNone && text == first &&
-            isAfterNewLine(rect, vertical, texts.rect(previous), texts.isVertical(previous))) {
-            texts.setIsAfterNewLine(text, true);
+        if (test && previous != kNone && text == first) {
+            // A turned baseline is followed along itself; level lines go by their height.
+            std::optional<bool> turned;
+            if (placed && !vertical && !texts.isVertical(previous)) {
+                turned = gaps.isNewTurnedLine(start, em, kNewLineDistance);
+            }
+            if (turned ? *turned
+                       : isAfterNewLine(rect, vertical, texts.rect(previous),
+                                        texts.isVertical(previous))) {
+                texts.setIsAfterNewLine(text, true);
+            }
         }
         if (placed) {
-            if (last != kNone && !texts.isAfterNewLine(text) && gaps.isWordGap(start, em) &&
+            if (last != kNone && !texts.isAfterNewLine(text) && gaps.isWordGap(start, em, gapEm) &&
                 qm::canSeparate(texts.string(last), texts.string(text))) {
                 texts.setHasSpaceBefore(text, true);
             }
@@ -121,5 +138,5 @@ bool isAfterNewLine(const qm::RectD& rect, bool vertical, const qm::RectD& lastR
     }
     const double d =
         vertical ? rect.origin.x - lastRect.origin.x : rect.origin.y - lastRect.origin.y;
-    return std::fabs(d) > 3.0;
+    return std::fabs(d) > kNewLineDistance;
 }

@@ -67,9 +67,9 @@ void PDFTextTransform::replaceLineOriginWithM11(double m11, double m12, double m
     _currentOrigin = _curLineOrigin;
 }
 
-void PDFTextTransform::nextGlyphTransformWithAdvance(double advance, std::u16string_view text) {
+void PDFTextTransform::nextGlyphTransformWithAdvance(double advance, bool wordSpace) {
     double a = advance + _charSpace;
-    if (text == u" ") {
+    if (wordSpace) {
         a += _wordSpace;
     }
     if (!_isVertical) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <optional>
-#include <string_view>
 
 #include "platform/geometry.h"
 
@@ -22,8 +21,9 @@ class PDFTextTransform {
     void nextLineWithTranslateOrigin(PointD translation);
     void replaceLineOriginWithM11(double m11, double m12, double m21, double m22, double tx,
                                   double ty);
-    // Advances past a glyph of advance `advance` whose text is `text`.
-    void nextGlyphTransformWithAdvance(double advance, std::u16string_view text);
+    // Advances past a glyph of advance `advance`; word spacing is added for the one-byte code 32
+    // (`wordSpace`), whatever its text, and for no other code.
+    void nextGlyphTransformWithAdvance(double advance, bool wordSpace);
     // Moves by a TJ adjustment, unscaled and without spacing.
     void nextGlyphTransformWithKerning(double kerning);
     void transformNext(double amount);

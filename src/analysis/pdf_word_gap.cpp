@@ -21,9 +21,19 @@ double length(PointD v) {
 
 }  // namespace
 
+bool isHangul(char32_t c) {
+    return (c >= 0x1100 && c <= 0x11FF) ||  // jamo
+           (c >= 0x3130 && c <= 0x318F) ||  // compatibility jamo
+           (c >= 0xA960 && c <= 0xA97F) ||  // jamo extended
+           (c >= 0xAC00 && c <= 0xD7FF) ||  // syllables, jamo extended
+           (c >= 0xFFA0 && c <= 0xFFDC);    // half-width jamo
+}
+
 bool isCJKCharacter(char32_t c) {
+    if (isHangul(c)) {
+        return false;
+    }
     return (c >= 0x2E80 && c <= 0x9FFF) ||  // radicals, CJK punctuation, kana, Han
-           (c >= 0xAC00 && c <= 0xD7AF) ||  // hangul syllables
            (c >= 0xF900 && c <= 0xFAFF) ||  // compatibility ideographs
            (c >= 0xFE30 && c <= 0xFE4F) ||  // vertical forms
            (c >= 0xFF00 && c <= 0xFFEF) ||  // full-width and half-width forms
@@ -65,24 +75,57 @@ bool canSeparate(std::u16string_view before, std::u16string_view after) {
     return !(isCJKCharacter(a) && isCJKCharacter(b));
 }
 
+double wordGapEm(double spaceEm) {
+    if (!(spaceEm > 0) || !std::isfinite(spaceEm)) {
+        return kWordGapEm;
+    }
+    return std::clamp(spaceEm * kWordGapOfSpace, kMinWordGapEm, kMaxWordGapEm);
+}
+
 double PDFWordGapTracker::lengthOf(PointD em) const {
     // A line's glyphs share their font size vector: its length is kept, not computed again.
     return em.x == em_.x && em.y == em_.y ? emLength_ : length(em);
 }
 
-bool PDFWordGapTracker::isWordGap(PointD start, PointD em) const {
+std::optional<double> PDFWordGapTracker::gapOf(PointD start, PointD em) const {
     if (!valid_) {
-        return false;
+        return std::nullopt;
     }
     const double size = std::max(emLength_, lengthOf(em));
     if (!(size > 0) || !std::isfinite(size)) {
-        return false;
+        return std::nullopt;
     }
     const double along = ((start.x - end_.x) * em_.x + (start.y - end_.y) * em_.y) / emLength_;
-    if (!std::isfinite(along)) {
-        return false;
+    const double gap = along / size;
+    if (!std::isfinite(gap)) {
+        return std::nullopt;
     }
-    return along > kWordGapEm * size || along < -kBackJumpEm * size;
+    return gap;
+}
+
+std::optional<bool> PDFWordGapTracker::isNewTurnedLine(PointD start, PointD em,
+                                                       double distance) const {
+    if (!valid_) {
+        return std::nullopt;
+    }
+    const double size = lengthOf(em);
+    if (!(size > 0) || !std::isfinite(size)) {
+        return std::nullopt;
+    }
+    // Level lines keep the test by height.
+    constexpr double kLevel = 1e-6;
+    if (std::fabs(em.y) <= kLevel * size && std::fabs(em_.y) <= kLevel * emLength_) {
+        return std::nullopt;
+    }
+    // Another direction (by more than about half a degree) starts another line.
+    const double cross = (em.x * em_.y - em.y * em_.x) / (size * emLength_);
+    const double dot = (em.x * em_.x + em.y * em_.y) / (size * emLength_);
+    if (!std::isfinite(cross) || std::fabs(cross) > 0.01 || dot < 0) {
+        return true;
+    }
+    // The distance from the last glyph's baseline.
+    const double off = ((start.x - end_.x) * em_.y - (start.y - end_.y) * em_.x) / emLength_;
+    return !std::isfinite(off) || std::fabs(off) > distance;
 }
 
 void PDFWordGapTracker::record(PointD end, PointD em) {

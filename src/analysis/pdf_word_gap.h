@@ -2,20 +2,31 @@
 // show no space, so a gap wider than a fraction of the font size reads as a space.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "platform/geometry.h"
 
 namespace qm {
 
-// Wider gaps than this part of the font size read as a space (TeX sets its narrowest word
-// spaces at about 0.22 em and kerns by less than 0.1 em).
-inline constexpr double kWordGapEm = 0.2;
+// Wider gaps than this part of the font size read as a space where the font has no space of its
+// own to measure by (kerns stay below 0.1 em; justified lines shrink word spaces to less than
+// 0.2 em, and leader dots stand about 0.17 em apart).
+inline constexpr double kWordGapEm = 0.1;
+// Otherwise wider gaps than half the font's space read as a space, within the bounds below.
+inline constexpr double kWordGapOfSpace = 0.5;
+inline constexpr double kMinWordGapEm = 0.1;
+inline constexpr double kMaxWordGapEm = 0.3;
+// The word gap, as a part of the font size, of a font whose space is `spaceEm` of its size wide
+// (0: none).
+double wordGapEm(double spaceEm);
 // A jump back along the line by more than this many font sizes also separates words.
 inline constexpr double kBackJumpEm = 1.0;
 
-// Han, kana, hangul and the full-width forms: text written without spaces between characters.
+// Han, kana and the full-width forms: text written without spaces between characters. Korean
+// separates its words by spaces, so hangul is not among them.
 bool isCJKCharacter(char32_t c);
+bool isHangul(char32_t c);
 bool isSpaceCharacter(char32_t c);
 // The first and last characters (surrogate pairs joined) of a character's text; 0 when empty.
 char32_t firstCharacter(std::u16string_view text);
@@ -30,13 +41,35 @@ class PDFWordGapTracker {
     // Forgets the last glyph: the next one starts no gap.
     void reset() { valid_ = false; }
     // Whether a glyph starting at `start` lies a word gap away from the end of the last one;
-    // `em` is the page-space vector of one font size along the line.
-    bool isWordGap(PointD start, PointD em) const;
+    // `em` is the page-space vector of one font size along the line. `gapEm()` gives the
+    // narrowest word gap as a part of it, asked only for gaps between the bounds above.
+    template <class GapEm>
+    bool isWordGap(PointD start, PointD em, GapEm gapEm) const {
+        const std::optional<double> gap = gapOf(start, em);
+        if (!gap) {
+            return false;
+        }
+        if (*gap < -kBackJumpEm || *gap > kMaxWordGapEm) {
+            return true;
+        }
+        return *gap > kMinWordGapEm && *gap > gapEm();
+    }
+    bool isWordGap(PointD start, PointD em) const {
+        return isWordGap(start, em, [] { return kWordGapEm; });
+    }
+    // For a line that runs other than left to right or right to left (its baseline turned):
+    // whether a glyph starting at `start` with the font size vector `em` begins a new line, that
+    // is, turns another way or stands more than `distance` off the last glyph's baseline. None
+    // for level lines and when no glyph came before.
+    std::optional<bool> isNewTurnedLine(PointD start, PointD em, double distance) const;
     // Remembers a glyph ending at `end`, set with the font size vector `em`.
     void record(PointD end, PointD em);
 
   private:
     double lengthOf(PointD em) const;
+    // The distance along the line from the end of the last glyph to `start`, as a part of the
+    // font size (negative backwards); none without a last glyph.
+    std::optional<double> gapOf(PointD start, PointD em) const;
 
     bool valid_ = false;
     PointD end_;

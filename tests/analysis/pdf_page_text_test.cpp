@@ -35,10 +35,11 @@ std::shared_ptr<PDFParsePage> parsePage(const std::string& pdf) {
 // A page showing `content` with the font resources `fonts` ("/F1 10 0 R ..."); `objects` adds the
 // fonts and what they refer to (numbers from 10 on).
 std::string pageWithFonts(const std::string& fonts, std::map<int, std::string> objects,
-                          const std::string& content, const std::string& boxes = {}) {
+                          const std::string& content, const std::string& boxes = {},
+                          const std::string& mediaBox = "/MediaBox [0 0 612 792]") {
     objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
     objects[2] = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
-    objects[3] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + boxes +
+    objects[3] = "<< /Type /Page /Parent 2 0 R " + mediaBox + " " + boxes +
                  " /Contents 4 0 R /Resources << /Font << " + fonts + " >> >> >>";
     objects[4] = qm::test::pdfStream("", content);
     return qm::test::writeRawPdf(objects, "/Root 1 0 R");
@@ -295,13 +296,34 @@ TEST(PDFPageTextTest, SimpleFontsDecodeThroughTheirOwnEncoding) {
          {{10, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}},
          "(\\001A\\037\\177) Tj",
          u".A.."},
-        {"a ToUnicode entry for a control character",
+        {"a glyph mapped to TAB reads as a space",
          {{10,
            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
            "/ToUnicode 11 0 R >>"},
-          {11, toUnicodeStream("1 beginbfchar\n<41> <0009>\nendbfchar")}},
-         "(AB) Tj",
-         u".B"},
+          {11, toUnicodeStream("1 beginbfchar\n<01> <0009>\nendbfchar")}},
+         "(To\001be,\001or\001not) Tj",
+         u"To be, or not"},
+        {"LF, CR and FF read as spaces, other control characters as '.'",
+         {{10,
+           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
+           "/ToUnicode 11 0 R >>"},
+          {11, toUnicodeStream("5 beginbfchar\n<41> <000A>\n<42> <000D>\n<43> <000C>\n"
+                               "<44> <0001>\n<45> <001B>\nendbfchar")}},
+         "(xAxBxCxDxEx) Tj",
+         u"x x x x.x.x"},
+        {"a TAB glyph of a CID-keyed font",
+         {{10,
+           "<< /Type /Font /Subtype /Type0 /BaseFont /TestCID /Encoding /Identity-H "
+           "/DescendantFonts [12 0 R] /ToUnicode 11 0 R >>"},
+          {11, qm::test::pdfStream("",
+                                   "begincmap 1 begincodespacerange <0000> <FFFF> "
+                                   "endcodespacerange\n3 beginbfchar\n<0001> <0009>\n"
+                                   "<0002> <0041>\n<0003> <0007>\nendbfchar\nendcmap")},
+          {12,
+           "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /TestCID /CIDSystemInfo << /Registry "
+           "(Adobe) /Ordering (Identity) /Supplement 0 >> /DW 1000 >>"}},
+         "<000200010002000300020001> Tj",
+         u"A A.A "},
     };
     expectPageTexts(cases);
 }
@@ -334,12 +356,13 @@ TEST(PDFPageTextTest, NamesThatSayNothingTakeTheProgramsCharacters) {
             {15, binaryStream("", cidToGid)}};
     };
     const std::vector<FontCase> cases = {
+        // Names no table knows, over a base encoding: the base encoding's characters.
         {"subsetter names without a program",
          {{10,
            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /BaseEncoding "
            "/WinAnsiEncoding /Differences [65 /g3 /a12 /cid1234] >> >>"}},
          "(ABCD) Tj",
-         u"...D"},
+         u"ABCD"},
         {"subsetter names in a TrueType program with a Unicode map",
          {{10,
            "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Named /FirstChar 65 /LastChar "
@@ -348,7 +371,7 @@ TEST(PDFPageTextTest, NamesThatSayNothingTakeTheProgramsCharacters) {
           {11, descriptor(32, "/FontFile2 12 0 R")},
           {12, binaryStream("", trueType)}},
          "(ABC) Tj",
-         u"\u0416.\u4E00"},
+         u"\u0416B\u4E00"},
         {"Type0 without ToUnicode", type0("", ""), "<00010002> Tj", u"\u4E00A"},
         {"Type0 with ToUnicode named Identity-H", type0("/ToUnicode /Identity-H", ""),
          "<00010002> Tj", u"\u4E00A"},
@@ -571,6 +594,7 @@ TEST(PDFPageTextTest, TextOutsideTheCropBoxIsLeftOut) {
         const char* name;
         std::string boxes;
         std::u16string text;
+        std::string mediaBox = "/MediaBox [0 0 612 792]";
     };
     // Helvetica at 10: "in" at y 100, "slug" above the crop box, "edge" across its right side
     // (its "d" crosses the edge, "ge" lies beyond), "low" below the page, "cm" placed inside by a
@@ -584,12 +608,22 @@ TEST(PDFPageTextTest, TextOutsideTheCropBoxIsLeftOut) {
         {"crop box written reversed", "/CropBox [300 300 0 0]", u"in ed cm"},
         {"no crop box: the media box", "", u"in slug edge cm"},
         {"crop box beyond the media box", "/CropBox [-100 -100 700 900]", u"in slug edge cm"},
+        // Boxes the display replaces: the text it shows is the page's text.
+        {"zero-area media box: the display's letter page", "", u"in slug edge cm",
+         "/MediaBox [0 0 0 0]"},
+        {"no media box: the display's letter page", "", u"in slug edge cm", ""},
+        {"media box written reversed", "", u"in slug edge cm", "/MediaBox [612 792 0 0]"},
+        {"crop box wholly outside the media box: the media box", "/CropBox [700 700 800 800]",
+         u"in slug edge cm"},
+        {"zero-area media box under a crop box", "/CropBox [0 0 300 300]", u"in ed cm",
+         "/MediaBox [0 0 0 0]"},
     };
     std::map<int, std::string> objects;
     objects[10] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto page = parsePage(pageWithFonts("/F1 10 0 R", objects, content, c.boxes));
+        const auto page =
+            parsePage(pageWithFonts("/F1 10 0 R", objects, content, c.boxes, c.mediaBox));
         ASSERT_TRUE(page && page->texts());
         EXPECT_EQ(page->pageText(), c.text);
     }
@@ -614,3 +648,265 @@ TEST(PDFPageTextTest, ContentStreamsThatDoNotDecodeLeaveTheOthersRead) {
 }
 
 }  // namespace
+
+TEST(PDFPageTextTest, WordSpacingMovesOnlyTheOneByteCode32) {
+    struct Case {
+        const char* name;
+        std::string font;
+        std::string content;
+        std::u16string text;
+        double lastX;
+    };
+    // Size 10 at x 72; the simple font's glyphs are 500 wide (5 units), the CID font's 1000.
+    const std::string simple =
+        "<< /Type /Font /Subtype /TrueType /BaseFont /TestSans /FirstChar 32 /LastChar 126 "
+        "/Widths 13 0 R /Encoding /WinAnsiEncoding /FontDescriptor 12 0 R >>";
+    const std::string identity =
+        "<< /Type /Font /Subtype /Type0 /BaseFont /TestCID /Encoding /Identity-H "
+        "/DescendantFonts [11 0 R] /ToUnicode 14 0 R >>";
+    const std::vector<Case> cases = {
+        {"a two-byte code whose text is a space", identity, "3000 Tw <00410003004200430003> Tj",
+         u"A BC ", 112},
+        {"the one-byte space", simple, "20 Tw (a bc) Tj", u"a bc", 72 + 15 + 20},
+        {"code 32 drawn as another glyph",
+         "<< /Type /Font /Subtype /TrueType /BaseFont /TestSans /FirstChar 32 /LastChar 126 "
+         "/Widths 13 0 R /Encoding << /BaseEncoding /WinAnsiEncoding /Differences [32 /a] >> "
+         "/FontDescriptor 12 0 R >>",
+         "20 Tw (a bc) Tj", u"aabc", 72 + 15 + 20},
+    };
+    std::string widths = "[";
+    for (int i = 32; i <= 126; ++i) {
+        widths += " 500";
+    }
+    widths += " ]";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::map<int, std::string> objects = {
+            {10, c.font},
+            {11,
+             "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /TestCID /CIDSystemInfo << "
+             "/Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor 12 0 R "
+             "/DW 1000 >>"},
+            {12, descriptor(32)},
+            {13, widths},
+            {14, qm::test::pdfStream("",
+                                     "begincmap 1 begincodespacerange <0000> <FFFF> "
+                                     "endcodespacerange\n1 beginbfrange\n<0041> <0043> "
+                                     "<0041>\nendbfrange\n1 beginbfchar\n<0003> <0020>\n"
+                                     "endbfchar\nendcmap")}};
+        const auto page = parsePage(
+            pageWithFonts("/F1 10 0 R", objects, "BT /F1 10 Tf 72 720 Td " + c.content + " ET"));
+        ASSERT_TRUE(page && page->texts());
+        EXPECT_EQ(page->pageText(), c.text);
+        const auto& texts = *page->texts();
+        ASSERT_FALSE(texts.empty());
+        EXPECT_NEAR(texts[texts.size() - 1]->rect().origin.x, c.lastX, 1e-6);
+    }
+}
+
+TEST(PDFPageTextTest, DifferencesNamesNoTableKnowsTakeTheBaseEncoding) {
+    const std::string type3 =
+        "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 750 750] /FontMatrix [0.001 0 0 0.001 0 "
+        "0] /CharProcs << >> /FirstChar 32 /LastChar 126 /Widths 11 0 R ";
+    std::string widths = "[";
+    for (int i = 32; i <= 126; ++i) {
+        widths += " 500";
+    }
+    widths += " ]";
+    const std::vector<FontCase> cases = {
+        {"letter and decimal code names in a bitmap font",
+         {{10, type3 + "/Encoding << /Differences [72 /a72 105 /a105] >> >>"}, {11, widths}},
+         "(Hi) Tj",
+         u"Hi"},
+        {"letter and hexadecimal code names",
+         {{10, type3 + "/Encoding << /Differences [72 /G48 105 /g69 /G6A] >> >>"}, {11, widths}},
+         "(Hij) Tj",
+         u"Hij"},
+        {"a Type3 font's invented names",
+         {{10, type3 + "/Encoding << /Differences [97 /square /triangle] >> >>"}, {11, widths}},
+         "(ab) Tj",
+         u"ab"},
+        {"dingbat names outside the dingbats font",
+         {{10,
+           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /BaseEncoding "
+           "/WinAnsiEncoding /Differences [65 /a1 /a12] >> >>"}},
+         "(AB) Tj",
+         u"AB"},
+        {"dingbat names in the dingbats font",
+         {{10,
+           "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats /Encoding << /Differences "
+           "[65 /a1 66 /a2] >> >>"}},
+         "(AB) Tj",
+         u"\u2701\u2702"},
+        {"an invented name over WinAnsi",
+         {{10,
+           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /BaseEncoding "
+           "/WinAnsiEncoding /Differences [233 /xyzzy 66 /Adieresis] >> >>"}},
+         "(\\351B) Tj",
+         u"\u00E9\u00C4"},
+        {"an invented name in a non-symbolic font: the standard encoding",
+         {{10,
+           "<< /Type /Font /Subtype /Type1 /BaseFont /TestSerif /Encoding << /Differences [208 "
+           "/xyzzy] >> /FontDescriptor 12 0 R >>"},
+          {12, descriptor(32)}},
+         "(\\320) Tj",
+         u"\u2014"},
+        {"a standard font without an encoding: the standard encoding",
+         {{10, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}},
+         "(a\\320b\\047s) Tj",
+         u"a\u2014b\u2019s"},
+        {"a symbolic font's invented name without a base encoding stays unknown",
+         {{10,
+           "<< /Type /Font /Subtype /Type1 /BaseFont /TestSym /Encoding << /Differences [65 "
+           "/xyzzy] >> /FontDescriptor 12 0 R >>"},
+          {12, descriptor(4)}},
+         "(A) Tj",
+         u"."},
+    };
+    expectPageTexts(cases);
+}
+
+TEST(PDFPageTextTest, Type3GlyphsAreMeasuredThroughTheirFontMatrix) {
+    struct Glyph {
+        double minX, maxX, minY, maxY;
+    };
+    struct Case {
+        const char* name;
+        std::string font;
+        std::u16string text;
+        std::vector<Glyph> glyphs;
+    };
+    // "ab" and "c" at size 10 from x 72, y 720, the TJ gap 400/1000 of the size.
+    const std::string encoding = "/Encoding << /Differences [97 /a /b /c] >> /CharProcs << >> ";
+    const std::vector<Case> cases = {
+        {"no descriptor, thousandths",
+         "<< /Type /Font /Subtype /Type3 /FontBBox [0 -200 1000 800] /FontMatrix [0.001 0 0 "
+         "0.001 0 0] /FirstChar 97 /LastChar 99 /Widths [500 600 700] " +
+             encoding + ">>",
+         u"ab c",
+         {{72, 77, 718, 728}, {77, 83, 718, 728}, {87, 94, 718, 728}}},
+        {"a FontMatrix of hundredths, with a descriptor",
+         "<< /Type /Font /Subtype /Type3 /FontBBox [0 -20 60 80] /FontMatrix [0.01 0 0 0.01 0 0] "
+         "/FirstChar 97 /LastChar 99 /Widths [60 50 60] /FontDescriptor 12 0 R " +
+             encoding + ">>",
+         u"ab c",
+         {{72, 78, 718, 728}, {78, 83, 718, 728}, {87, 93, 718, 728}}},
+        {"a box without height",
+         "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 0 0] /FontMatrix [0.001 0 0 0.001 0 0] "
+         "/FirstChar 97 /LastChar 99 /Widths [500 500 500] " +
+             encoding + ">>",
+         u"ab c",
+         {{72, 77, 717.5, 727.5}, {77, 82, 717.5, 727.5}, {86, 91, 717.5, 727.5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::map<int, std::string> objects = {{10, c.font}, {12, descriptor(32)}};
+        const auto page = parsePage(
+            pageWithFonts("/F1 10 0 R", objects, "BT /F1 10 Tf 72 720 Td [(ab)-400(c)] TJ ET"));
+        ASSERT_TRUE(page && page->texts());
+        EXPECT_EQ(page->pageText(), c.text);
+        const std::vector<PDFTextBlockRef> hits = page->searchWithText(u"ab c");
+        ASSERT_EQ(hits.size(), 1u);
+        const auto& glyphs = hits[0]->textArray();
+        ASSERT_EQ(glyphs.size(), c.glyphs.size());
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            SCOPED_TRACE(i);
+            const qm::RectD r = glyphs[i]->rect().standardized();
+            EXPECT_NEAR(r.origin.x, c.glyphs[i].minX, 1e-4);
+            EXPECT_NEAR(r.origin.x + r.size.width, c.glyphs[i].maxX, 1e-4);
+            EXPECT_NEAR(r.origin.y, c.glyphs[i].minY, 1e-4);
+            EXPECT_NEAR(r.origin.y + r.size.height, c.glyphs[i].maxY, 1e-4);
+        }
+    }
+}
+
+TEST(PDFPageTextTest, TurnedBaselinesReadAlongThemselves) {
+    struct Case {
+        const char* name;
+        const char* content;
+        std::u16string text;
+        std::size_t lines;
+    };
+    // F1 glyphs are 500 units wide at size 10 (5 units).
+    const std::vector<Case> cases = {
+        {"a word turned a quarter by Tm", "BT /F1 10 Tf 0 1 -1 0 100 300 Tm (Axis) Tj ET", u"Axis",
+         1},
+        {"a turned word placed glyph by glyph",
+         "BT /F1 10 Tf 0 1 -1 0 100 300 Tm (A) Tj 0 1 -1 0 100 305 Tm (x) Tj 0 1 -1 0 100 310 Tm "
+         "(i) Tj 0 1 -1 0 100 315 Tm (s) Tj ET",
+         u"Axis", 1},
+        {"turned words apart on one baseline",
+         "BT /F1 10 Tf 0 1 -1 0 100 300 Tm (two) Tj 0 1 -1 0 100 320 Tm (words) Tj ET",
+         u"two words", 1},
+        {"two turned lines",
+         "BT /F1 10 Tf 0 1 -1 0 100 300 Tm (one) Tj 0 1 -1 0 114 300 Tm (two) "
+         "Tj ET",
+         u"one two", 2},
+        {"a word at 30 degrees placed glyph by glyph",
+         "BT /F1 10 Tf 0.866 0.5 -0.5 0.866 100 300 Tm (a) Tj 0.866 0.5 -0.5 0.866 104.33 302.5 "
+         "Tm (b) Tj 0.866 0.5 -0.5 0.866 108.66 305 Tm (c) Tj ET",
+         u"abc", 1},
+        {"upside down", "BT /F1 10 Tf -1 0 0 -1 300 300 Tm (ab) Tj -1 0 0 -1 290 300 Tm (cd) Tj ET",
+         u"abcd", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto page = parsePage(qm::test::buildPageFixture(PageFixture(c.content)));
+        ASSERT_TRUE(page && page->texts() && page->textLines());
+        EXPECT_EQ(page->pageText(), c.text);
+        EXPECT_EQ(page->textLines()->size(), c.lines);
+    }
+}
+
+TEST(PDFPageTextTest, WordGapsFollowTheFontsOwnSpace) {
+    struct Case {
+        const char* name;
+        const char* content;
+        std::u16string text;
+    };
+    // F1 Helvetica (space 278/1000), F2 Times-Roman (250/1000), F3 an Identity-H font without a
+    // one-byte space whose glyphs are Hangul syllables.
+    const std::vector<Case> cases = {
+        {"a justified line with gaps just under 0.2 em",
+         "BT /F1 10 Tf 72 720 Td [(a)-196(justified)-196(line)] TJ ET", u"a justified line"},
+        {"the same in Times", "BT /F2 10 Tf 72 720 Td [(a)-196(justified)-196(line)] TJ ET",
+         u"a justified line"},
+        {"kerned letters stay together", "BT /F1 10 Tf 72 720 Td [(W)-60(o)-120(r)30(d)] TJ ET",
+         u"Word"},
+        {"Korean words", "BT /F3 10 Tf 72 720 Td [<000100020003>-280<00040005>] TJ ET",
+         u"\uD55C\uAD6D\uC5B4 \uBB38\uC7A5"},
+        {"Korean words by positions", "BT /F3 10 Tf 72 720 Td <00010002> Tj 23 0 Td <0003> Tj ET",
+         u"\uD55C\uAD6D \uC5B4"},
+        {"Korean letters kerned", "BT /F3 10 Tf 72 720 Td [<0001>-80<0002>] TJ ET",
+         u"\uD55C\uAD6D"},
+    };
+    std::map<int, std::string> objects;
+    objects[10] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+    objects[11] = "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>";
+    objects[12] =
+        "<< /Type /Font /Subtype /Type0 /BaseFont /TestKorean /Encoding /Identity-H "
+        "/DescendantFonts [13 0 R] /ToUnicode 14 0 R >>";
+    objects[13] =
+        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /TestKorean /CIDSystemInfo << /Registry "
+        "(Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor 15 0 R /DW 1000 >>";
+    objects[14] = qm::test::pdfStream(
+        "",
+        "begincmap 1 begincodespacerange <0000> <FFFF> endcodespacerange\n5 beginbfchar\n"
+        "<0001> <D55C> <0002> <AD6D> <0003> <C5B4> <0004> <BB38> <0005> <C7A5>\n"
+        "endbfchar\nendcmap");
+    objects[15] = descriptor(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto page =
+            parsePage(pageWithFonts("/F1 10 0 R /F2 11 0 R /F3 12 0 R", objects, c.content));
+        ASSERT_TRUE(page && page->texts());
+        EXPECT_EQ(page->pageText(), c.text);
+    }
+
+    // A Korean phrase is found across its word gap, and the hit covers only the glyphs.
+    const auto page = parsePage(pageWithFonts(
+        "/F3 12 0 R", objects, "BT /F3 10 Tf 72 720 Td [<000100020003>-280<00040005>] TJ ET"));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(hitTexts(*page, u"\uD55C\uAD6D\uC5B4 \uBB38\uC7A5"),
+              std::vector<std::u16string>{u"\uD55C\uAD6D\uC5B4\uBB38\uC7A5"});
+}

@@ -68,7 +68,7 @@ TEST(PDFTextTransformTest, GlyphRectanglesAndAdvances) {
         t.setInitialTransParamsM11(1, 0, 0, 1, c.originX, c.originY);
         EXPECT_FALSE(t.isReset());
         expectRect(t.glyphRectWithAscent(c.ascent, c.descent, c.advance), c.rx, c.ry, c.rw, c.rh);
-        t.nextGlyphTransformWithAdvance(c.advance, c.text);
+        t.nextGlyphTransformWithAdvance(c.advance, c.text == u" ");
         expectOrigin(t.textMatrix(), c.nextX, c.nextY);
         // The line matrix stays where the line started.
         expectOrigin(t.lineMatrix(), c.originX, c.originY);
@@ -80,7 +80,7 @@ TEST(PDFTextTransformTest, ScaledAndFlippedMatricesGiveNormalisedRectangles) {
     // 12-point text with y flipped: the size vector points down and is normalised.
     t.setInitialTransParamsM11(12, 0, 0, -12, 100, 500);
     expectRect(t.glyphRectWithAscent(0.75, -0.25, 0.5), 100, 491, 6, 12);
-    t.nextGlyphTransformWithAdvance(0.5, u"x");
+    t.nextGlyphTransformWithAdvance(0.5, false);
     expectOrigin(t.textMatrix(), 106, 500);
 }
 
@@ -156,7 +156,7 @@ TEST(PDFTextTransformTest, ResetStateIgnoresEverythingButTheSetters) {
     t.nextLine();
     t.nextLineWithTranslateOrigin({3, 4});
     t.replaceLineOriginWithM11(1, 0, 0, 1, 9, 9);
-    t.nextGlyphTransformWithAdvance(5, u"a");
+    t.nextGlyphTransformWithAdvance(5, false);
     t.nextGlyphTransformWithKerning(5);
     t.transformNext(5);
     EXPECT_TRUE(t.isReset());

@@ -1,0 +1,14 @@
+// The character a decoded code shows in the page text.
+#pragma once
+
+namespace qm {
+
+// TAB, LF, FF and CR read as a space; other control characters (and 0, no character) as '.'.
+constexpr char16_t pdfVisibleCharacter(char16_t c) {
+    if (c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r') {
+        return u' ';
+    }
+    return c == 0 || c < 0x20 || c == 0x7F ? u'.' : c;
+}
+
+}  // namespace qm
