@@ -23,7 +23,7 @@ sources=(
   src/analysis/pdf_code_cmap.cpp src/analysis/pdf_font_program.cpp
   src/analysis/pdf_program_characters.cpp src/analysis/pdf_cid_text_table.cpp
   src/analysis/bundled_text_tables.cpp src/analysis/bundled_code_cmaps.cpp
-  src/analysis/sfnt_advances.cpp
+  src/analysis/sfnt_advances.cpp src/analysis/pdf_type3_glyph_info.cpp
   src/platform/data_provider.cpp src/platform/mapped_file.cpp
 )
 # Font programs are decoded through qpdf, whose headers this clang reads only as C++17.
