@@ -577,8 +577,8 @@ void PDFWindowController::setOutlineRoot(std::shared_ptr<TableOfContentsItem> ro
     const qm::PdfDocument* const document =
         _documentWrapper ? _documentWrapper->document() : nullptr;
     outlineRoot_ = std::move(root);
-    outlineRoot_->setRootInfo(document ? document->info() : QPDFObjectHandle::newNull(),
-                              _originalFile ? std::optional(_originalFile->name()) : std::nullopt);
+    outlineRoot_->setRootTitle(document ? document->catalogFacts().title : std::nullopt,
+                               _originalFile ? std::optional(_originalFile->name()) : std::nullopt);
     _tableOfContentViewController->setItems({outlineRoot_});
 }
 

@@ -11,16 +11,22 @@ void TableOfContentsItem::setRootInfo(QPDFObjectHandle info,
         if (info.isDictionary()) {
             QPDFObjectHandle value = info.getKey("/Title");
             if (value.isString()) {
-                title = trimmedTextString(value);
+                title = value.getUTF8Value();
             }
         }
     } catch (const std::exception&) {
         title.reset();
     }
-    if (!title) {
-        title = filename.value_or("NO_TITLE");
+    setRootTitle(title, filename);
+}
+
+void TableOfContentsItem::setRootTitle(const std::optional<std::string>& title,
+                                       const std::optional<std::string>& filename) {
+    if (title) {
+        title_ = QString::fromStdString(*title).trimmed().toStdString();
+    } else {
+        title_ = filename.value_or("NO_TITLE");
     }
-    title_ = *title;
     makeTreePathRecursive({0});
 }
 

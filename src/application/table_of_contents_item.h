@@ -21,6 +21,9 @@ class TableOfContentsItem : public std::enable_shared_from_this<TableOfContentsI
     // The root's title from the document's Info dictionary (its "Title" string, trimmed), else
     // `filename`, else "NO_TITLE"; then the tree paths of the whole tree, starting at (0).
     void setRootInfo(QPDFObjectHandle info, const std::optional<std::string>& filename);
+    // The same with the Info title already read (UTF-8, untrimmed).
+    void setRootTitle(const std::optional<std::string>& title,
+                      const std::optional<std::string>& filename);
 
     // "title <parent: parent's title, children: n>"
     std::string description() const;

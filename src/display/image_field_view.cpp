@@ -158,44 +158,21 @@ void ImageFieldView::loadDocument(const std::shared_ptr<QMPDFDocumentWrapper>& w
     setFitToWindow(false);
     setPageDirection(ImageFieldPageDirectionLeftToRight);
     setLayoutMode(ImageFieldLayoutModePaged);
-    if (qm::PdfDocument* document = wrapper->document()) {
-        try {
-            QPDFObjectHandle catalog = document->catalog();
-            if (catalog.isDictionary()) {
-                QPDFObjectHandle preferences = catalog.getKey("/ViewerPreferences");
-                if (preferences.isDictionary()) {
-                    loadViewerPrefereces(preferences);
-                }
-                loadLayout(catalog);
-            }
-        } catch (const std::exception&) {
-            // A broken catalog leaves the defaults.
-        }
+    if (const qm::PdfDocument* document = wrapper->document()) {
+        loadCatalogFacts(document->catalogFacts());
     }
     m_reflection |= kReflectLayoutMode;
     reflect();
 }
 
-void ImageFieldView::loadViewerPrefereces(QPDFObjectHandle preferences) {
-    QPDFObjectHandle direction = preferences.getKey("/Direction");
-    if (!direction.isName()) {
-        direction = preferences.getKey("/PageDirection");
-    }
-    if (direction.isName() && direction.getName() == "/R2L") {
+void ImageFieldView::loadCatalogFacts(const qm::CatalogFacts& facts) {
+    if (facts.rightToLeft) {
         setPageDirection(ImageFieldPageDirectionRightToLeft);
     }
-    QPDFObjectHandle fit = preferences.getKey("/FitWindow");
-    if (fit.isBool()) {
-        setFitToWindow(fit.getBoolValue());
+    if (facts.fitWindow) {
+        setFitToWindow(*facts.fitWindow);
     }
-}
-
-void ImageFieldView::loadLayout(QPDFObjectHandle catalog) {
-    QPDFObjectHandle layout = catalog.getKey("/PageLayout");
-    if (!layout.isName()) {
-        return;
-    }
-    const std::string name = layout.getName();
+    const std::string& name = facts.pageLayout;
     if (name == "/OneColumn") {
         setLayoutMode(ImageFieldLayoutModeContinuous);
     } else if (name == "/TwoColumnLeft") {

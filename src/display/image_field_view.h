@@ -23,6 +23,9 @@
 #include "platform/notification_center.h"
 
 class QMPDFDocumentWrapper;
+namespace qm {
+struct CatalogFacts;
+}  // namespace qm
 
 enum ImageFieldLayoutMode : int {
     ImageFieldLayoutModePaged = 0,
@@ -192,8 +195,7 @@ class ImageFieldView : public QWidget {
     void attachSelection(long long page, const std::shared_ptr<PageLayer>& layer);
     void removeSelectionLayer(long long page);
     void removeAllSelectionLayers();
-    void loadViewerPrefereces(QPDFObjectHandle preferences);
-    void loadLayout(QPDFObjectHandle catalog);
+    void loadCatalogFacts(const qm::CatalogFacts& facts);
     long long spreadStart(long long page) const;
     void centeringToPage(long long page);
     void magnifyToFit();

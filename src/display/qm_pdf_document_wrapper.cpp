@@ -51,20 +51,7 @@ bool QMPDFDocumentWrapper::needsFitToWindow() const {
     if (!document_) {
         return false;
     }
-    try {
-        QPDFObjectHandle catalog = document_->catalog();
-        if (!catalog.isDictionary()) {
-            return false;
-        }
-        QPDFObjectHandle preferences = catalog.getKey("/ViewerPreferences");
-        if (!preferences.isDictionary()) {
-            return false;
-        }
-        QPDFObjectHandle fit = preferences.getKey("/FitWindow");
-        return fit.isBool() && fit.getBoolValue();
-    } catch (const std::exception&) {
-        return false;
-    }
+    return document_->catalogFacts().fitWindow.value_or(false);
 }
 
 void QMPDFDocumentWrapper::addOperation(std::shared_ptr<qm::Operation> operation) {

@@ -138,6 +138,9 @@ void PdfDocument::walkPageTree() {
 }
 
 void PdfDocument::adoptPages(const Pages& pages) {
+    if (pages.catalog) {
+        catalogFacts_ = pages.catalog;
+    }
     const bool usable = pages.ids && pages.table && pages.table->count() == pages.ids->size() &&
                         std::none_of(pages.ids->begin(), pages.ids->end(),
                                      [](const PageObjectId& id) { return id.object <= 0; });
@@ -157,18 +160,22 @@ PdfDocument::Pages PdfDocument::readPages(std::shared_ptr<const DataProvider> pr
             return {};
         }
         PdfDocument& document = *opened.document;
+        // Its objects are read for the pages anyway: the root is where the walk starts.
+        const auto catalog =
+            std::make_shared<const CatalogFacts>(readCatalogFacts(*document.qpdf_));
         const unsigned threads = std::min<std::size_t>(
             {kMaxPageWalkThreads, std::max(1u, std::thread::hardware_concurrency()),
              declaredPages(*document.qpdf_, declaredObjects(*document.qpdf_)) /
                  kPagesPerPageWalkThread});
         if (threads > 1 && !document.isDamaged()) {
             if (auto pages = walkPagesInParallel(*document.qpdf_, provider, threads)) {
+                pages->catalog = catalog;
                 return *std::move(pages);
             }
         }
         document.walkPageTree();
         return {std::make_shared<const std::vector<PageObjectId>>(document.pageObjectIds()),
-                document.pageTable()};
+                document.pageTable(), catalog};
     } catch (...) {
         return {};
     }
@@ -283,12 +290,61 @@ QPDFObjectHandle PdfDocument::info() const {
     return QPDFObjectHandle::newNull();
 }
 
+const CatalogFacts& PdfDocument::catalogFacts() const {
+    if (!catalogFacts_) {
+        catalogFacts_ = std::make_shared<const CatalogFacts>(readCatalogFacts(*qpdf_));
+    }
+    return *catalogFacts_;
+}
+
 std::string PdfDocument::version() const {
     return qpdf_->getPDFVersion();
 }
 
 bool PdfDocument::isEncrypted() const {
     return qpdf_->isEncrypted();
+}
+
+CatalogFacts readCatalogFacts(QPDF& qpdf) {
+    CatalogFacts facts;
+    try {
+        QPDFObjectHandle catalog = qpdf.getRoot();
+        if (catalog.isDictionary()) {
+            QPDFObjectHandle preferences = catalog.getKey("/ViewerPreferences");
+            if (preferences.isDictionary()) {
+                QPDFObjectHandle direction = preferences.getKey("/Direction");
+                if (!direction.isName()) {
+                    direction = preferences.getKey("/PageDirection");
+                }
+                facts.rightToLeft = direction.isName() && direction.getName() == "/R2L";
+                QPDFObjectHandle fit = preferences.getKey("/FitWindow");
+                if (fit.isBool()) {
+                    facts.fitWindow = fit.getBoolValue();
+                }
+            }
+            QPDFObjectHandle layout = catalog.getKey("/PageLayout");
+            if (layout.isName()) {
+                facts.pageLayout = layout.getName();
+            }
+        }
+    } catch (const std::exception&) {
+        // A broken catalog leaves the defaults.
+        facts = {};
+    }
+    try {
+        QPDFObjectHandle trailer = qpdf.getTrailer();
+        QPDFObjectHandle info =
+            trailer.isDictionary() ? trailer.getKey("/Info") : QPDFObjectHandle::newNull();
+        if (info.isDictionary()) {
+            QPDFObjectHandle title = info.getKey("/Title");
+            if (title.isString()) {
+                facts.title = title.getUTF8Value();
+            }
+        }
+    } catch (const std::exception&) {
+        facts.title.reset();
+    }
+    return facts;
 }
 
 QPDFObjectHandle inheritedPageAttribute(const QPDFObjectHandle& page, const std::string& key) {

@@ -38,6 +38,22 @@ struct PdfFileFacts {
     bool crossReferenceStream = false;
 };
 
+// What the catalog and the Info dictionary say of how the document is to be shown, as plain
+// data that may go to another thread.
+struct CatalogFacts {
+    // ViewerPreferences › FitWindow, when a boolean.
+    std::optional<bool> fitWindow;
+    // ViewerPreferences › Direction (else PageDirection) is /R2L.
+    bool rightToLeft = false;
+    // The catalog's PageLayout name, such as "/OneColumn"; empty when it has none.
+    std::string pageLayout;
+    // Info › Title in UTF-8, when a string.
+    std::optional<std::string> title;
+};
+
+// Never throws: what cannot be read stays at its default.
+CatalogFacts readCatalogFacts(QPDF& qpdf);
+
 class PdfDocument {
   public:
     enum class OpenError { None, NotPdf, PasswordLocked };
@@ -54,6 +70,8 @@ class PdfDocument {
     struct Pages {
         std::shared_ptr<const std::vector<PageObjectId>> ids;
         std::shared_ptr<const PageTable> table;
+        // Read with the pages, so that the document given them need not read its catalog.
+        std::shared_ptr<const CatalogFacts> catalog;
     };
 
     // Reads the document's structure from `provider`. An empty password is tried when the
@@ -90,6 +108,8 @@ class PdfDocument {
     QPDFObjectHandle page(long long number) const;
     QPDFObjectHandle catalog() const;
     QPDFObjectHandle info() const;
+    // Those that came with adoptPages(), else read from the catalog on first use.
+    const CatalogFacts& catalogFacts() const;
     // Header version, such as "1.7".
     std::string version() const;
     bool isEncrypted() const;
@@ -102,8 +122,9 @@ class PdfDocument {
     // The pages' objects, for openWithPages() on another thread.
     std::vector<PageObjectId> pageObjectIds() const;
     // Gives a document from openWithoutPages() the pages that readPages() found for the same
-    // bytes. Walks the page tree itself instead when they are empty or name a page without an
-    // object of its own in the file (a page listed twice, say), which only a walk gives.
+    // bytes, and their catalog facts. Walks the page tree itself instead when they are empty or
+    // name a page without an object of its own in the file (a page listed twice, say), which only a
+    // walk gives.
     void adoptPages(const Pages& pages);
 
     QPDF& qpdf() { return *qpdf_; }
@@ -123,6 +144,7 @@ class PdfDocument {
     // Set instead of pages_ when opened with given pages.
     std::shared_ptr<const std::vector<PageObjectId>> pageIds_;
     std::shared_ptr<const PageTable> pageTable_;
+    mutable std::shared_ptr<const CatalogFacts> catalogFacts_;
 };
 
 // Reads a page's inherited attribute (walks /Parent with a visited set and a depth cap).

@@ -319,11 +319,14 @@ TEST_F(PDFWindowControllerTest, OutlineRootComesFromTheBuilderOrStandsInForIt) {
     EXPECT_EQ(untitled->outlineRoot()->title(), "sample file.pdf");
 }
 
-// A document read from a file hands its window what it has read: the page view and the first
-// page's request are there when the window is made, the outline and the links follow.
+// A document read from a file hands its window what it has read: the page view (with the
+// catalog's display settings) and the first page's request are there when the window is made,
+// the outline and the links follow.
 TEST_F(PDFWindowControllerTest, ADocumentFromAFileIsSetUpWithItsLinksAndOutline) {
     const qm::test::TempDirectory files;
-    const std::string path = files.write("linked.pdf", linkedPdf());
+    const std::string path = files.write(
+        "linked.pdf", linkedPdf("/PageLayout /TwoColumnLeft /ViewerPreferences << /FitWindow true "
+                                "/Direction /R2L >>"));
     NormalPDFDocument document;
     ASSERT_FALSE(document.readFromPath(path));
     document.makeWindowControllers({});
@@ -332,6 +335,11 @@ TEST_F(PDFWindowControllerTest, ADocumentFromAFileIsSetUpWithItsLinksAndOutline)
     ASSERT_NE(controller->documentWrapper(), nullptr);
     EXPECT_EQ(controller->documentWrapper()->pages(), 2);
     EXPECT_EQ(controller->documentWrapper()->provider(), document.pdfDataProvider());
+    const ImageFieldView* const view = controller->imageFieldView();
+    EXPECT_EQ(view->layoutMode(), ImageFieldLayoutModeContinuous);
+    EXPECT_TRUE(view->twoPage());
+    EXPECT_TRUE(view->fitToWindow());
+    EXPECT_EQ(view->pageDirection(), ImageFieldPageDirectionRightToLeft);
     const auto& requests = controller->imageFieldView()->renderingRequests();
     const auto first = requests.find(0);
     ASSERT_NE(first, requests.end());

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "support/pdf_builder.h"
@@ -273,6 +276,83 @@ TEST(PdfDocumentTest, ADocumentOpenedWithoutPagesTakesThePagesReadElsewhere) {
     const PdfDocument::Pages none = PdfDocument::readPages(test::memoryProvider("hello"));
     EXPECT_FALSE(none.ids || none.table);
     EXPECT_FALSE(PdfDocument::openWithoutPages(test::memoryProvider("hello")).document);
+}
+
+TEST(PdfDocumentTest, CatalogFactsAreReadWithThePages) {
+    struct Case {
+        const char* name;
+        std::string catalogExtra;
+        std::string info;  // empty: no Info
+        CatalogFacts expected;
+    };
+    const Case cases[] = {
+        {"nothing said", "", "", {}},
+        {"fit, right to left, one column",
+         "/ViewerPreferences << /FitWindow true /Direction /R2L >> /PageLayout /OneColumn",
+         "<< /Title (  Report ) >>",
+         {true, true, "/OneColumn", "  Report "}},
+        {"fit false, the older direction key",
+         "/ViewerPreferences << /FitWindow false "
+         "/PageDirection /R2L >> /PageLayout /TwoPageRight",
+         "<< /Title <FEFF00C9> >>",
+         {false, true, "/TwoPageRight", "\xC3\x89"}},
+        {"values of the wrong type",
+         "/ViewerPreferences << /FitWindow /true /Direction (R2L) >> /PageLayout (OneColumn)",
+         "<< /Title /Name >>",
+         {}},
+        {"preferences that are no dictionary",
+         "/ViewerPreferences [/FitWindow true]",
+         "[/Title (x)]",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<int, std::string> objects = {
+            {1, "<< /Type /Catalog /Pages 2 0 R " + c.catalogExtra + " >>"},
+            {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+            {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 100] >>"}};
+        std::string trailer = "/Root 1 0 R";
+        if (!c.info.empty()) {
+            objects[4] = c.info;
+            trailer += " /Info 4 0 R";
+        }
+        const auto provider = test::memoryProvider(test::writeRawPdf(objects, trailer));
+        PdfDocument::Pages pages;
+        std::thread([&] { pages = PdfDocument::readPages(provider); }).join();
+        ASSERT_TRUE(pages.catalog);
+        auto opened = PdfDocument::open(provider);
+        ASSERT_TRUE(opened.document);
+        for (const CatalogFacts* facts : {pages.catalog.get(), &opened.document->catalogFacts()}) {
+            EXPECT_EQ(facts->fitWindow, c.expected.fitWindow);
+            EXPECT_EQ(facts->rightToLeft, c.expected.rightToLeft);
+            EXPECT_EQ(facts->pageLayout, c.expected.pageLayout);
+            EXPECT_EQ(facts->title, c.expected.title);
+        }
+    }
+}
+
+TEST(PdfDocumentTest, ADocumentGivenItsPagesTakesTheirCatalogFacts) {
+    const auto provider = test::memoryProvider(test::buildPdf(std::vector<TestPage>(2)));
+    PdfDocument::Pages pages = PdfDocument::readPages(provider);
+    ASSERT_TRUE(pages.ids && pages.table && pages.catalog);
+    EXPECT_FALSE(pages.catalog->fitWindow);
+    // Facts the file does not hold show that the document keeps those given, not its own.
+    pages.catalog = std::make_shared<const CatalogFacts>(
+        CatalogFacts{true, true, "/TwoColumnLeft", std::string("Given")});
+    auto result = PdfDocument::openWithoutPages(provider);
+    ASSERT_TRUE(result.document);
+    result.document->adoptPages(pages);
+    const CatalogFacts& facts = result.document->catalogFacts();
+    EXPECT_EQ(facts.fitWindow, std::optional(true));
+    EXPECT_EQ(facts.pageLayout, "/TwoColumnLeft");
+    EXPECT_EQ(facts.title, std::optional<std::string>("Given"));
+    // Unusable pages are walked again, the facts that came with them kept.
+    pages.ids.reset();
+    auto walked = PdfDocument::openWithoutPages(provider);
+    ASSERT_TRUE(walked.document);
+    walked.document->adoptPages(pages);
+    EXPECT_EQ(walked.document->pageCount(), 2u);
+    EXPECT_EQ(walked.document->catalogFacts().title, std::optional<std::string>("Given"));
 }
 
 TEST(PdfDocumentTest, BytesThatAreNoPdf) {
