@@ -12,12 +12,9 @@
 #include <QTest>
 
 #include <chrono>
-#include <condition_variable>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "analysis/pdf_image.h"
@@ -28,6 +25,7 @@
 #include "application/recording_alert_presenter.h"
 #include "application/strings_table.h"
 #include "display/page_layer.h"
+#include "support/gated_provider.h"
 #include "support/pdf_builder.h"
 #include "support/qt_application.h"
 #include "support/raw_pdf_writer.h"
@@ -114,40 +112,6 @@ std::string sampleDocument() {
         {""},
     });
 }
-
-// A provider whose reads off the main thread wait until the test lets them go.
-class GatedProvider final : public qm::DataProvider {
-  public:
-    explicit GatedProvider(std::string bytes) : bytes_(std::move(bytes)) {}
-    std::uint64_t size() const override { return bytes_.size(); }
-    std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t length) const override {
-        if (std::this_thread::get_id() != main_) {
-            std::unique_lock lock(mutex_);
-            opened_.wait(lock, [this] { return open_; });
-        }
-        return inner_.readAt(offset, buffer, length);
-    }
-    void open() {
-        {
-            const std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        opened_.notify_all();
-    }
-    // From now on, reads off the main thread wait for open().
-    void shut() {
-        const std::lock_guard lock(mutex_);
-        open_ = false;
-    }
-
-  private:
-    std::string bytes_;
-    qm::MemoryDataProvider inner_{bytes_};
-    const std::thread::id main_ = std::this_thread::get_id();
-    mutable std::mutex mutex_;
-    mutable std::condition_variable opened_;
-    bool open_ = true;
-};
 
 class SearchCommandsTest : public ::testing::Test {
   protected:
@@ -468,7 +432,7 @@ TEST_F(SearchCommandsTest, AnImageElementCopiesAsAnImage) {
 }
 
 TEST_F(SearchCommandsTest, ASearchWaitsForTheAnalysisWithoutBlocking) {
-    const auto provider = std::make_shared<GatedProvider>(sampleDocument());
+    const auto provider = std::make_shared<qm::test::GatedProvider>(sampleDocument());
     const auto controller = open(provider);
     // The window has read what it needs; the analysis, held until the first page is drawn,
     // has read nothing yet.
@@ -499,7 +463,7 @@ TEST_F(SearchCommandsTest, ASearchWaitsForTheAnalysisWithoutBlocking) {
 TEST_F(SearchCommandsTest, AnEmptySearchOrACloseDropsThePendingOne) {
     for (const bool close : {false, true}) {
         SCOPED_TRACE(close ? "close" : "empty search");
-        const auto provider = std::make_shared<GatedProvider>(sampleDocument());
+        const auto provider = std::make_shared<qm::test::GatedProvider>(sampleDocument());
         const auto controller = open(provider);
         ASSERT_TRUE(controller->pdfParseDocumentGenerator()->isHeld());
         provider->shut();
