@@ -911,18 +911,7 @@ class SlowProvider final : public qm::DataProvider {
 
 // One page of `count` text notes without appearances: loading it for drawing takes long.
 std::string manyNotesPdf(int count) {
-    return qm::test::buildPdf(
-        {qm::test::TestPage{{0, 0, 600, 800}, {}, 0, ""}}, [count](QPDF& pdf) {
-            QPDFObjectHandle annots = QPDFObjectHandle::newArray();
-            for (int i = 0; i < count; ++i) {
-                annots.appendItem(pdf.makeIndirectObject(QPDFObjectHandle::parse(
-                    "<< /Type /Annot /Subtype /Text /Rect [" + std::to_string(i % 500) + " " +
-                    std::to_string(i % 700) + " " + std::to_string(i % 500 + 10) + " " +
-                    std::to_string(i % 700 + 10) + "] /Contents (note) >>")));
-            }
-            QPDFObjectHandle page = pdf.getAllPages().at(0);
-            page.replaceKey("/Annots", annots);
-        });
+    return qm::test::buildPdfWithNotes({qm::test::TestPage{{0, 0, 600, 800}, {}, 0, ""}}, count);
 }
 
 std::string streamObject(const std::string& data) {
