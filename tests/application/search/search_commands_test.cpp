@@ -34,11 +34,6 @@ namespace {
 
 using A = qm::WindowAction;
 
-std::string stream(const std::string& dictionary, const std::string& data) {
-    return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
-           "\nendstream";
-}
-
 struct Page {
     std::string content;
     std::string extra;  // page dictionary entries
@@ -70,12 +65,12 @@ std::string documentOf(const std::vector<Page>& pages) {
     o[10] =
         "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /TestCID /CIDSystemInfo << /Registry "
         "(Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor 8 0 R /DW 1000 >>";
-    o[11] = stream("",
-                   "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
-                   "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
-                   "2 beginbfchar\n<0041> <3042>\n<0042> <3044>\nendbfchar\n"
-                   "endcmap end end");
-    o[12] = stream(
+    o[11] = qm::test::pdfStream("",
+                                "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                                "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+                                "2 beginbfchar\n<0041> <3042>\n<0042> <3044>\nendbfchar\n"
+                                "endcmap end end");
+    o[12] = qm::test::pdfStream(
         "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
         "/BitsPerComponent 8",
         std::string("\x00\x40\x80\xFF", 4));
@@ -84,7 +79,7 @@ std::string documentOf(const std::vector<Page>& pages) {
     for (const Page& page : pages) {
         o[number] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources 5 0 R " +
                     page.extra + " /Contents " + std::to_string(number + 1) + " 0 R >>";
-        o[number + 1] = stream("", page.content);
+        o[number + 1] = qm::test::pdfStream("", page.content);
         kids += std::to_string(number) + " 0 R ";
         number += 2;
     }
