@@ -5,6 +5,7 @@
 // Lines: `idle_mb=N` once the start window is up, then per round
 //   round=R open_peak_mb=N open_ms=N closed_mb=N
 // where open_peak_mb is the highest resident memory from the open to the close.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "application/alert.h"
 #include "application/quill_document_controller.h"
 #include "application/start_window.h"
+#include "bench_window.h"
 #include "display/page_layer.h"
 #include "platform/thread_heap.h"
 
@@ -51,8 +53,7 @@ class SilentAlerts final : public qm::AlertPresenter {
 };
 
 bool firstPageShown(const ImageFieldView& view) {
-    const auto layer =
-        view.continuousLayers().empty() ? view.firstLayer() : view.continuousLayers().front();
+    const auto layer = qm::bench::firstPageLayer(view);
     return layer && !layer->contents.isNull();
 }
 
@@ -69,25 +70,18 @@ void settle(int ms) {
 
 int main(int argc, char** argv) {
     qm::prepareHeapForThreads();
-    const char* path = nullptr;
     long rounds = 2;
     double timeoutSeconds = 300;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
-            rounds = std::max(1L, std::strtol(argv[++i], nullptr, 10));
-        } else if (std::strcmp(argv[i], "--timeout") == 0 && i + 1 < argc) {
-            timeoutSeconds = std::strtod(argv[++i], nullptr);
-        } else {
-            path = argv[i];
-        }
-    }
+    const char* const path = qm::bench::parseArguments(
+        argc, argv,
+        {{"--rounds",
+          [&](const char* value) { rounds = std::max(1L, std::strtol(value, nullptr, 10)); }},
+         {"--timeout", [&](const char* value) { timeoutSeconds = std::strtod(value, nullptr); }}});
     if (!path) {
         std::fprintf(stderr, "usage: close_bench PDF [--rounds N] [--timeout SECONDS]\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    qm::bench::useOffscreenPlatformByDefault();
     QApplication app(argc, argv);
     qm::StartWindow startWindow([] {});
     startWindow.show();

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -22,6 +21,7 @@
 #include "application/normal_pdf_document.h"
 #include "application/start_window.h"
 #include "application/thumbnails/thumbnails_view_controller.h"
+#include "bench_window.h"
 #include "display/page_layer.h"
 #include "display/qm_pdf_document_wrapper.h"
 #include "platform/thread_heap.h"
@@ -30,34 +30,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::shared_ptr<PageLayer> firstPageLayer(const ImageFieldView& view) {
-    if (!view.continuousLayers().empty()) {
-        return view.continuousLayers().front();
-    }
-    return view.firstLayer();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     // As the viewer does.
     qm::prepareHeapForThreads();
-    const char* path = nullptr;
     double timeoutSeconds = 120;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--timeout") == 0 && i + 1 < argc) {
-            timeoutSeconds = std::strtod(argv[++i], nullptr);
-        } else {
-            path = argv[i];
-        }
-    }
+    const char* const path = qm::bench::parseArguments(
+        argc, argv,
+        {{"--timeout", [&](const char* value) { timeoutSeconds = std::strtod(value, nullptr); }}});
     if (!path) {
         std::fprintf(stderr, "usage: open_bench PDF [--timeout SECONDS]\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    qm::bench::useOffscreenPlatformByDefault();
     QApplication app(argc, argv);
     // The viewer shows its start window before any document: what it loads once per process
     // (fonts, say) is loaded before the open call.
@@ -96,7 +82,8 @@ int main(int argc, char** argv) {
         lastTick = now;
         const ImageFieldView* const view = controller->imageFieldView();
         if (!firstPage && view) {
-            if (const auto layer = firstPageLayer(*view); layer && !layer->contents.isNull()) {
+            if (const auto layer = qm::bench::firstPageLayer(*view);
+                layer && !layer->contents.isNull()) {
                 firstPage = elapsed();
                 firstPagePixels = layer->contents.size();
                 firstPageBox = layer->bounds;

@@ -33,11 +33,6 @@ struct PageFixture {
     int pageCount = 1;
 };
 
-inline std::string pdfStream(const std::string& dictionary, const std::string& data) {
-    return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
-           "\nendstream";
-}
-
 // Simple font F1: every code 32..126 is 500 units wide; ascent 800, descent -200.
 // F2: Identity-H with a ToUnicode map of <0041> to U+3042 and <0042> to U+3044, 1000 wide.
 // F3: 90ms-RKSJ-H (Adobe-Japan1). F4: F2 written vertically (Identity-V). Fm2 paints Fm1. Im1: a

@@ -919,22 +919,7 @@ class SlowProvider final : public qm::DataProvider {
 
 // One page of `count` text notes without appearances: loading it for drawing takes long.
 std::string manyNotesPdf(int count) {
-    return qm::test::buildPdf(
-        {qm::test::TestPage{{0, 0, 600, 800}, {}, 0, ""}}, [count](QPDF& pdf) {
-            QPDFObjectHandle annots = QPDFObjectHandle::newArray();
-            for (int i = 0; i < count; ++i) {
-                annots.appendItem(pdf.makeIndirectObject(QPDFObjectHandle::parse(
-                    "<< /Type /Annot /Subtype /Text /Rect [" + std::to_string(i % 500) + " " +
-                    std::to_string(i % 700) + " " + std::to_string(i % 500 + 10) + " " +
-                    std::to_string(i % 700 + 10) + "] /Contents (note) >>")));
-            }
-            QPDFObjectHandle page = pdf.getAllPages().at(0);
-            page.replaceKey("/Annots", annots);
-        });
-}
-
-std::string streamObject(const std::string& data) {
-    return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    return qm::test::buildPdfWithNotes({qm::test::TestPage{{0, 0, 600, 800}, {}, 0, ""}}, count);
 }
 
 // One page that draws a square and lists `count` fonts, each with a map of its own that is read
@@ -947,8 +932,8 @@ std::string manyFontsPdf(int count, std::uint64_t& mapsStart) {
         fonts += "/F" + std::to_string(i) +
                  " << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode " +
                  std::to_string(map) + " 0 R >> ";
-        o[map] = streamObject("%" + std::string(std::size_t{70} * 1024, 'x') +
-                              "\n1 beginbfchar <41> <0042> endbfchar\n");
+        o[map] = qm::test::pdfStream("", "%" + std::string(std::size_t{70} * 1024, 'x') +
+                                             "\n1 beginbfchar <41> <0042> endbfchar\n");
     }
     o[1] = "<< /Type /Catalog /Pages 2 0 R >>";
     o[2] = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
@@ -956,7 +941,7 @@ std::string manyFontsPdf(int count, std::uint64_t& mapsStart) {
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R "
         "/Resources << /Font << " +
         fonts + ">> >> >>";
-    o[4] = streamObject("0 0 1 rg 10 10 50 50 re f");
+    o[4] = qm::test::pdfStream("", "0 0 1 rg 10 10 50 50 re f");
     const std::string bytes = qm::test::writeRawPdf(o, "/Root 1 0 R");
     mapsStart = bytes.find("\n10 0 obj");
     return bytes;

@@ -176,17 +176,7 @@ std::string manyNotesPdf(int count) {
     const std::vector<TestPage> pages = {
         TestPage{{0, 0, 600, 800}, {}, 0, ""},
         TestPage{{0, 0, 100, 100}, {}, 0, fillRect({0, 0, 100, 100}, 0, 0, 1)}};
-    return qm::test::buildPdf(pages, [count](QPDF& pdf) {
-        QPDFObjectHandle annots = QPDFObjectHandle::newArray();
-        for (int i = 0; i < count; ++i) {
-            annots.appendItem(pdf.makeIndirectObject(QPDFObjectHandle::parse(
-                "<< /Type /Annot /Subtype /Text /Rect [" + std::to_string(i % 500) + " " +
-                std::to_string(i % 700) + " " + std::to_string(i % 500 + 10) + " " +
-                std::to_string(i % 700 + 10) + "] /Contents (note) >>")));
-        }
-        QPDFObjectHandle page = pdf.getAllPages().at(0);
-        page.replaceKey("/Annots", annots);
-    });
+    return qm::test::buildPdfWithNotes(pages, count);
 }
 
 constexpr int kManyNotes = 5000;

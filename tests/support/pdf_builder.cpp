@@ -68,6 +68,20 @@ std::shared_ptr<DataProvider> memoryProvider(const std::string& bytes) {
     return std::make_shared<MemoryDataProvider>(bytes);
 }
 
+std::string buildPdfWithNotes(const std::vector<TestPage>& pages, int count) {
+    return buildPdf(pages, [count](QPDF& pdf) {
+        QPDFObjectHandle annots = QPDFObjectHandle::newArray();
+        for (int i = 0; i < count; ++i) {
+            annots.appendItem(pdf.makeIndirectObject(QPDFObjectHandle::parse(
+                "<< /Type /Annot /Subtype /Text /Rect [" + std::to_string(i % 500) + " " +
+                std::to_string(i % 700) + " " + std::to_string(i % 500 + 10) + " " +
+                std::to_string(i % 700 + 10) + "] /Contents (note) >>")));
+        }
+        QPDFObjectHandle page = pdf.getAllPages().at(0);
+        page.replaceKey("/Annots", annots);
+    });
+}
+
 std::string fillRect(const RectD& r, double red, double green, double blue) {
     std::ostringstream out;
     out.imbue(std::locale::classic());

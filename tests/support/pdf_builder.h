@@ -25,6 +25,10 @@ struct TestPage {
 std::string buildPdf(const std::vector<TestPage>& pages,
                      const std::function<void(QPDF&)>& edit = {});
 
+// `pages` with `count` text notes without appearances on the first page: loading that page for
+// drawing makes an appearance for each, which takes a while.
+std::string buildPdfWithNotes(const std::vector<TestPage>& pages, int count);
+
 // `count` blank pages of the default size.
 std::string buildBlankPdf(int count);
 

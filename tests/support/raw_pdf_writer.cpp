@@ -40,4 +40,9 @@ std::string writeRawPdf(const std::map<int, std::string>& objects, const std::st
     return out;
 }
 
+std::string pdfStream(const std::string& dictionary, const std::string& data) {
+    return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+           "\nendstream";
+}
+
 }  // namespace qm::test

@@ -12,4 +12,7 @@ namespace qm::test {
 // other than /Size, such as "/Root 1 0 R".
 std::string writeRawPdf(const std::map<int, std::string>& objects, const std::string& trailer);
 
+// A stream object's text: `dictionary` holds its entries other than /Length.
+std::string pdfStream(const std::string& dictionary, const std::string& data);
+
 }  // namespace qm::test

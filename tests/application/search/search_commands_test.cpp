@@ -12,12 +12,9 @@
 #include <QTest>
 
 #include <chrono>
-#include <condition_variable>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "analysis/pdf_image.h"
@@ -28,6 +25,7 @@
 #include "application/recording_alert_presenter.h"
 #include "application/strings_table.h"
 #include "display/page_layer.h"
+#include "support/gated_provider.h"
 #include "support/pdf_builder.h"
 #include "support/qt_application.h"
 #include "support/raw_pdf_writer.h"
@@ -35,11 +33,6 @@
 namespace {
 
 using A = qm::WindowAction;
-
-std::string stream(const std::string& dictionary, const std::string& data) {
-    return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
-           "\nendstream";
-}
 
 struct Page {
     std::string content;
@@ -72,12 +65,12 @@ std::string documentOf(const std::vector<Page>& pages) {
     o[10] =
         "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /TestCID /CIDSystemInfo << /Registry "
         "(Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor 8 0 R /DW 1000 >>";
-    o[11] = stream("",
-                   "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
-                   "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
-                   "2 beginbfchar\n<0041> <3042>\n<0042> <3044>\nendbfchar\n"
-                   "endcmap end end");
-    o[12] = stream(
+    o[11] = qm::test::pdfStream("",
+                                "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                                "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+                                "2 beginbfchar\n<0041> <3042>\n<0042> <3044>\nendbfchar\n"
+                                "endcmap end end");
+    o[12] = qm::test::pdfStream(
         "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
         "/BitsPerComponent 8",
         std::string("\x00\x40\x80\xFF", 4));
@@ -86,7 +79,7 @@ std::string documentOf(const std::vector<Page>& pages) {
     for (const Page& page : pages) {
         o[number] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources 5 0 R " +
                     page.extra + " /Contents " + std::to_string(number + 1) + " 0 R >>";
-        o[number + 1] = stream("", page.content);
+        o[number + 1] = qm::test::pdfStream("", page.content);
         kids += std::to_string(number) + " 0 R ";
         number += 2;
     }
@@ -114,40 +107,6 @@ std::string sampleDocument() {
         {""},
     });
 }
-
-// A provider whose reads off the main thread wait until the test lets them go.
-class GatedProvider final : public qm::DataProvider {
-  public:
-    explicit GatedProvider(std::string bytes) : bytes_(std::move(bytes)) {}
-    std::uint64_t size() const override { return bytes_.size(); }
-    std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t length) const override {
-        if (std::this_thread::get_id() != main_) {
-            std::unique_lock lock(mutex_);
-            opened_.wait(lock, [this] { return open_; });
-        }
-        return inner_.readAt(offset, buffer, length);
-    }
-    void open() {
-        {
-            const std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        opened_.notify_all();
-    }
-    // From now on, reads off the main thread wait for open().
-    void shut() {
-        const std::lock_guard lock(mutex_);
-        open_ = false;
-    }
-
-  private:
-    std::string bytes_;
-    qm::MemoryDataProvider inner_{bytes_};
-    const std::thread::id main_ = std::this_thread::get_id();
-    mutable std::mutex mutex_;
-    mutable std::condition_variable opened_;
-    bool open_ = true;
-};
 
 class SearchCommandsTest : public ::testing::Test {
   protected:
@@ -468,7 +427,7 @@ TEST_F(SearchCommandsTest, AnImageElementCopiesAsAnImage) {
 }
 
 TEST_F(SearchCommandsTest, ASearchWaitsForTheAnalysisWithoutBlocking) {
-    const auto provider = std::make_shared<GatedProvider>(sampleDocument());
+    const auto provider = std::make_shared<qm::test::GatedProvider>(sampleDocument());
     const auto controller = open(provider);
     // The window has read what it needs; the analysis, held until the first page is drawn,
     // has read nothing yet.
@@ -499,7 +458,7 @@ TEST_F(SearchCommandsTest, ASearchWaitsForTheAnalysisWithoutBlocking) {
 TEST_F(SearchCommandsTest, AnEmptySearchOrACloseDropsThePendingOne) {
     for (const bool close : {false, true}) {
         SCOPED_TRACE(close ? "close" : "empty search");
-        const auto provider = std::make_shared<GatedProvider>(sampleDocument());
+        const auto provider = std::make_shared<qm::test::GatedProvider>(sampleDocument());
         const auto controller = open(provider);
         ASSERT_TRUE(controller->pdfParseDocumentGenerator()->isHeld());
         provider->shut();
