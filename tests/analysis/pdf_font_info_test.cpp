@@ -292,6 +292,22 @@ TEST(PDFFontInfoTest, StoppedRunGivesUpTheFontsCMapsAndLeavesThemUncached) {
               std::u16string(1, static_cast<char16_t>(0x3015 + 1)));
 }
 
+TEST(PDFFontInfoTest, StoppedRunGivesUpTheCIDTableOfAnAlreadyReadMap) {
+    // A ToUnicode over the whole code space, read whole once by a run that went on: a stopped
+    // run finds it read and still gives up making the font's table from it.
+    const std::string toUnicode = "1 beginbfrange\n<0000> <FFFF> <3000>\nendbfrange\n";
+    const auto bytes = bytesOf(std::string("\x00\x01\xFF\xFF", 4));
+    const std::u16string whole = {u'\u3001', static_cast<char16_t>(0x3000 + 0xFFFF)};
+    const PDFFontInfo before(compositeFont("Identity-H", {}, {{"ToUnicode", stream(toUnicode)}}));
+    ASSERT_EQ(decodeAll(before, bytes).text, whole);
+    const std::atomic<bool> stop{true};
+    const PDFFontInfo stopped(compositeFont("Identity-H", {}, {{"ToUnicode", stream(toUnicode)}}),
+                              nullptr, &stop);
+    EXPECT_EQ(decodeAll(stopped, bytes).text, u"..");
+    const PDFFontInfo later(compositeFont("Identity-H", {}, {{"ToUnicode", stream(toUnicode)}}));
+    EXPECT_EQ(decodeAll(later, bytes).text, whole);
+}
+
 TEST(PDFFontInfoTest, IdentityWithoutAnyMappingShowsDots) {
     PDFDictionary font;
     font = {{"Subtype", "Type0"},
