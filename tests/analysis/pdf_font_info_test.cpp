@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/pdf_glyph_info.h"
+#include "support/tiny_truetype.h"
 
 namespace qm {
 namespace {
@@ -306,6 +307,23 @@ TEST(PDFFontInfoTest, StoppedRunGivesUpTheCIDTableOfAnAlreadyReadMap) {
     EXPECT_EQ(decodeAll(stopped, bytes).text, u"..");
     const PDFFontInfo later(compositeFont("Identity-H", {}, {{"ToUnicode", stream(toUnicode)}}));
     EXPECT_EQ(decodeAll(later, bytes).text, whole);
+}
+
+TEST(PDFFontInfoTest, StoppedRunGivesUpReadingTheProgramsCharacters) {
+    test::TinyTrueType program;
+    program.unicode = {{u'A', 1}};
+    const PDFDictionary descendant{
+        {"Subtype", "CIDFontType2"},
+        {"FontDescriptor", PDFDictionary{{"Type", "FontDescriptor"},
+                                         {"FontName", "X"},
+                                         {"FontFile2", stream(test::writeTinyTrueType(program))}}},
+        {"CIDSystemInfo", PDFDictionary{{"Registry", "Adobe"}, {"Ordering", "Identity"}}}};
+    const auto bytes = bytesOf(std::string("\x00\x01", 2));
+    const PDFFontInfo going(compositeFont("Identity-H", descendant));
+    ASSERT_EQ(decodeAll(going, bytes).text, u"A");
+    const std::atomic<bool> stop{true};
+    const PDFFontInfo stopped(compositeFont("Identity-H", descendant), nullptr, &stop);
+    EXPECT_EQ(decodeAll(stopped, bytes).text, u".");
 }
 
 TEST(PDFFontInfoTest, IdentityWithoutAnyMappingShowsDots) {
