@@ -8,16 +8,34 @@ PDFCidTextTable::PDFCidTextTable(std::span<const char16_t> units, std::span<cons
                                  std::span<const char16_t> pool, std::size_t entries)
     : units_(units), several_(several), pool_(pool), entries_(entries) {}
 
-PDFCidTextTable::PDFCidTextTable(const PDFCmapTable& table) : entries_(table.size()) {
+PDFCidTextTable::PDFCidTextTable(const PDFCmapTable& table, const std::atomic<bool>* stop) {
+    std::size_t read = 0;
+    // Counts an entry read; false once a stop is asked for (looked at the first time at once).
+    const auto goesOn = [&] {
+        if (stop != nullptr && read++ % kStopCheckInterval == 0 &&
+            stop->load(std::memory_order_relaxed)) {
+            stopped_ = true;
+        }
+        return !stopped_;
+    };
     std::size_t size = 0;
     // Keys of three- and four-byte codes are no CIDs.
     for (const auto& [key, text] : table) {
+        if (!goesOn()) {
+            return;
+        }
         if (!text.empty() && key <= 0xFFFF) {
             size = std::max<std::size_t>(size, std::size_t{key} + 1);
         }
     }
     ownUnits_.assign(size, 0);
     for (const auto& [key, text] : table) {
+        if (!goesOn()) {
+            ownUnits_ = {};
+            ownSeveral_ = {};
+            ownPool_ = {};
+            return;
+        }
         if (text.empty() || key > 0xFFFF) {
             continue;
         }
@@ -36,6 +54,7 @@ PDFCidTextTable::PDFCidTextTable(const PDFCmapTable& table) : entries_(table.siz
     units_ = ownUnits_;
     several_ = ownSeveral_;
     pool_ = ownPool_;
+    entries_ = table.size();
 }
 
 std::u16string_view PDFCidTextTable::text(std::uint16_t key) const {

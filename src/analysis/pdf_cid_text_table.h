@@ -5,6 +5,7 @@
 // program.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -31,8 +32,12 @@ class PDFCidTextTable {
     // by key, `entries` the number of keys the table lists (with or without text).
     PDFCidTextTable(std::span<const char16_t> units, std::span<const Several> several,
                     std::span<const char16_t> pool, std::size_t entries);
-    // A table holding the texts of `table`.
-    explicit PDFCidTextTable(const PDFCmapTable& table);
+    // Entries of the source table read between two looks at the stop flag.
+    static constexpr std::size_t kStopCheckInterval = 4096;
+
+    // A table holding the texts of `table`. Once `stop` (may be null) is set, which it looks at
+    // every kStopCheckInterval entries, it gives up and is left empty and stopped().
+    explicit PDFCidTextTable(const PDFCmapTable& table, const std::atomic<bool>* stop = nullptr);
 
     PDFCidTextTable(const PDFCidTextTable&) = delete;
     PDFCidTextTable& operator=(const PDFCidTextTable&) = delete;
@@ -54,6 +59,8 @@ class PDFCidTextTable {
     // The keys the table lists.
     std::size_t size() const { return entries_; }
     bool empty() const { return entries_ == 0; }
+    // Whether a stop cut the making short (the table then holds nothing).
+    bool stopped() const { return stopped_; }
 
   private:
     std::vector<char16_t> ownUnits_;
@@ -63,6 +70,7 @@ class PDFCidTextTable {
     std::span<const Several> several_;
     std::span<const char16_t> pool_;
     std::size_t entries_ = 0;
+    bool stopped_ = false;
 };
 
 }  // namespace qm

@@ -86,10 +86,15 @@ std::shared_ptr<const PDFCmapTable> budgetedUnicodeCMap(std::string_view data,
     return table ? withinBudget(std::move(table), budget) : nullptr;
 }
 
-// The CID table of a ToUnicode or program map; null for none.
-std::shared_ptr<const PDFCidTextTable> cidTableOf(
-    const std::shared_ptr<const PDFCmapTable>& table) {
-    return table ? std::make_shared<const PDFCidTextTable>(*table) : nullptr;
+// The CID table of a ToUnicode or program map; null for none and once `stop` (may be null)
+// cut its making short.
+std::shared_ptr<const PDFCidTextTable> cidTableOf(const std::shared_ptr<const PDFCmapTable>& table,
+                                                  const std::atomic<bool>* stop) {
+    if (!table) {
+        return nullptr;
+    }
+    auto made = std::make_shared<const PDFCidTextTable>(*table, stop);
+    return made->stopped() ? nullptr : made;
 }
 
 // Whether a predefined encoding's codes reach their CIDs through a bundled CMap: the
@@ -547,7 +552,8 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource, PDFFontTa
     const PDFValue* descendant = firstDescendantFont(font);
     if (pdfIsCIDMappingEncoding(decoding->encoding)) {
         if (toUnicodeData != nullptr) {
-            decoding->mapping = cidTableOf(budgetedUnicodeCMap(toUnicodeData->bytes, budget, stop));
+            decoding->mapping =
+                cidTableOf(budgetedUnicodeCMap(toUnicodeData->bytes, budget, stop), stop);
         } else if (descendant != nullptr) {
             const PDFValue* info = descendant->find("CIDSystemInfo");
             const std::string* registry = stringAt(info, "Registry");
@@ -559,8 +565,8 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource, PDFFontTa
         }
         // Without a ToUnicode that maps anything: the characters of the embedded program.
         if ((!decoding->mapping || decoding->mapping->empty()) && descendant != nullptr) {
-            if (auto recovered = pdfProgramCIDMapping(*descendant)) {
-                decoding->mapping = cidTableOf(recovered);
+            if (auto recovered = pdfProgramCIDMapping(*descendant, stop)) {
+                decoding->mapping = cidTableOf(recovered, stop);
             }
         }
     } else if (toUnicodeData != nullptr && font.find("DescendantFonts") == nullptr &&
@@ -585,7 +591,7 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource, PDFFontTa
             decoding->cidTexts = bundledTextTable(*registry, *ordering);
         }
         if (!decoding->cidTexts || decoding->cidTexts->empty()) {
-            decoding->cidTexts = cidTableOf(pdfProgramCIDMapping(*descendant));
+            decoding->cidTexts = cidTableOf(pdfProgramCIDMapping(*descendant, stop), stop);
         }
     } else if (descendant != nullptr && decoding->encoding == PDFFontEncodingUnknown &&
                encodingName != nullptr) {

@@ -116,7 +116,12 @@ std::optional<PDFBuiltInEncoding> pdfBuiltInEncoding(const PDFValue& font) {
     return encoding;
 }
 
-std::shared_ptr<const PDFCmapTable> pdfProgramCIDMapping(const PDFValue& descendant) {
+std::shared_ptr<const PDFCmapTable> pdfProgramCIDMapping(const PDFValue& descendant,
+                                                         const std::atomic<bool>* stop) {
+    // Whether a stop was asked for; looked at every few thousand CIDs.
+    const auto stopped = [stop](std::uint32_t step) {
+        return stop != nullptr && step % 4096 == 0 && stop->load(std::memory_order_relaxed);
+    };
     const auto program = pdfEmbeddedProgram(descendant);
     if (!program) {
         return nullptr;
@@ -130,13 +135,20 @@ std::shared_ptr<const PDFCmapTable> pdfProgramCIDMapping(const PDFValue& descend
     auto table = std::make_shared<PDFCmapTable>();
     if (gids == nullptr && !program->isCIDKeyed()) {
         // CIDs are glyph indices.
+        std::uint32_t step = 0;
         for (const auto& [glyph, c] : characters) {
+            if (stopped(step++)) {
+                return nullptr;
+            }
             if (glyph <= 0xFFFF) {
                 table->emplace(static_cast<std::uint16_t>(glyph), textOf(c));
             }
         }
     } else {
         for (std::uint32_t cid = 0; cid <= 0xFFFF; ++cid) {
+            if (stopped(cid)) {
+                return nullptr;
+            }
             std::uint32_t glyph = 0;
             if (gids != nullptr) {
                 const std::size_t at = std::size_t{cid} * 2;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,7 +32,8 @@ std::u16string pdfTextOfGlyphName(const PDFFontProgram& program, const std::stri
 
 // CID → text for a CID-keyed font without a usable ToUnicode, from its descendant's embedded
 // TrueType or OpenType program: CIDToGIDMap, then the program's Unicode map reversed. Null when
-// the program gives no character.
-std::shared_ptr<const PDFCmapTable> pdfProgramCIDMapping(const PDFValue& descendant);
+// the program gives no character, and once `stop` (may be null) is set while the CIDs are read.
+std::shared_ptr<const PDFCmapTable> pdfProgramCIDMapping(const PDFValue& descendant,
+                                                         const std::atomic<bool>* stop = nullptr);
 
 }  // namespace qm

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/pdf_glyph_info.h"
+#include "support/tiny_truetype.h"
 
 namespace qm {
 namespace {
@@ -290,6 +291,39 @@ TEST(PDFFontInfoTest, StoppedRunGivesUpTheFontsCMapsAndLeavesThemUncached) {
     const PDFFontInfo laterEmbedded{PDFValue(font)};
     EXPECT_EQ(decodeAll(laterEmbedded, bytes).text,
               std::u16string(1, static_cast<char16_t>(0x3015 + 1)));
+}
+
+TEST(PDFFontInfoTest, StoppedRunGivesUpTheCIDTableOfAnAlreadyReadMap) {
+    // A ToUnicode over the whole code space, read whole once by a run that went on: a stopped
+    // run finds it read and still gives up making the font's table from it.
+    const std::string toUnicode = "1 beginbfrange\n<0000> <FFFF> <3000>\nendbfrange\n";
+    const auto bytes = bytesOf(std::string("\x00\x01\xFF\xFF", 4));
+    const std::u16string whole = {u'\u3001', static_cast<char16_t>(0x3000 + 0xFFFF)};
+    const PDFFontInfo before(compositeFont("Identity-H", {}, {{"ToUnicode", stream(toUnicode)}}));
+    ASSERT_EQ(decodeAll(before, bytes).text, whole);
+    const std::atomic<bool> stop{true};
+    const PDFFontInfo stopped(compositeFont("Identity-H", {}, {{"ToUnicode", stream(toUnicode)}}),
+                              nullptr, &stop);
+    EXPECT_EQ(decodeAll(stopped, bytes).text, u"..");
+    const PDFFontInfo later(compositeFont("Identity-H", {}, {{"ToUnicode", stream(toUnicode)}}));
+    EXPECT_EQ(decodeAll(later, bytes).text, whole);
+}
+
+TEST(PDFFontInfoTest, StoppedRunGivesUpReadingTheProgramsCharacters) {
+    test::TinyTrueType program;
+    program.unicode = {{u'A', 1}};
+    const PDFDictionary descendant{
+        {"Subtype", "CIDFontType2"},
+        {"FontDescriptor", PDFDictionary{{"Type", "FontDescriptor"},
+                                         {"FontName", "X"},
+                                         {"FontFile2", stream(test::writeTinyTrueType(program))}}},
+        {"CIDSystemInfo", PDFDictionary{{"Registry", "Adobe"}, {"Ordering", "Identity"}}}};
+    const auto bytes = bytesOf(std::string("\x00\x01", 2));
+    const PDFFontInfo going(compositeFont("Identity-H", descendant));
+    ASSERT_EQ(decodeAll(going, bytes).text, u"A");
+    const std::atomic<bool> stop{true};
+    const PDFFontInfo stopped(compositeFont("Identity-H", descendant), nullptr, &stop);
+    EXPECT_EQ(decodeAll(stopped, bytes).text, u".");
 }
 
 TEST(PDFFontInfoTest, IdentityWithoutAnyMappingShowsDots) {

@@ -427,6 +427,78 @@ TEST(PDFParseDocumentGeneratorTest, StopParseWhileAPageReadsItsFontsReturnsPromp
     EXPECT_EQ(pageText(*operation->pdfParseDocument(), 1), u"");
 }
 
+// One page using `count` composite fonts that share one ToUnicode map over the whole two-byte
+// code space, which lies after the offset answered in `mapAt`. The font dictionaries are direct,
+// so that each font is made on its own from the one map.
+std::string wholeRangeFontsPdf(int count, std::uint64_t& mapAt) {
+    std::map<int, std::string> objects;
+    std::string fonts;
+    std::string content = "BT 10 TL 10 90 Td ";
+    for (int i = 0; i < count; ++i) {
+        fonts += "/F" + std::to_string(i) +
+                 " << /Type /Font /Subtype /Type0 /BaseFont /Sans /Encoding /Identity-H "
+                 "/ToUnicode 5 0 R /DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 "
+                 "/BaseFont /Sans /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
+                 "/Supplement 0 >> >>] >> ";
+        content += "/F" + std::to_string(i) + " 8 Tf <0041> Tj T* ";
+    }
+    objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
+    objects[2] = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
+    objects[3] =
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R "
+        "/Resources << /Font << " +
+        fonts + ">> >> >>";
+    objects[4] = qm::test::pdfStream("", content + "ET");
+    // Each code's text is long, as some producers make them; the padding makes each reading of
+    // the map a read of its own.
+    std::string target;
+    for (int k = 0; k < 256; ++k) {
+        target += std::to_string(4000 + k);
+    }
+    objects[5] =
+        qm::test::pdfStream("", "%" + std::string(std::size_t{70} * 1024, 'x') +
+                                    "\n1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+                                    "1 beginbfrange <0000> <FFFF> <" +
+                                    target + "> endbfrange\n");
+    const std::string bytes = qm::test::writeRawPdf(objects, "/Root 1 0 R");
+    mapAt = bytes.find("\n5 0 obj");
+    return bytes;
+}
+
+// A stop that comes while a font's tables are made from a map over the whole code space ends
+// that making, not only the fonts after it.
+TEST(PDFParseDocumentGeneratorTest, StopParseWhileAFontMakesAWholeRangeTableReturnsPromptly) {
+    constexpr int kFonts = 40;
+    std::uint64_t mapAt = 0;
+    std::string bytes = wholeRangeFontsPdf(kFonts, mapAt);
+    const std::uint64_t mapEnd = bytes.find("endobj", mapAt);
+    std::atomic<int> mapReads{0};
+    auto provider = std::make_shared<HookedProvider>(std::move(bytes), [&](std::uint64_t offset) {
+        if (offset > mapAt && offset < mapEnd) {
+            ++mapReads;
+        }
+    });
+    PDFParseDocumentGenerator generator;
+    generator.parseDocument(provider, PDFParseTargetText);
+    const auto operation = generator.pdfParseDocumentOperation();
+    // The first font reads the map three times, every font after it twice: from the fifth read
+    // on, the map is parsed and the second font makes its tables from it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (mapReads.load() < 5 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_GE(mapReads.load(), 5);
+    ASSERT_FALSE(operation->isFinished());
+    const auto stop = std::chrono::steady_clock::now();
+    generator.stopParse();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - stop);
+    // Well under the time one such table takes to make in a checked build.
+    EXPECT_LT(took, std::chrono::milliseconds(200));
+    EXPECT_TRUE(operation->isFinished());
+    EXPECT_LT(mapReads.load(), kFonts / 2);
+}
+
 TEST(PDFParseDocumentGeneratorTest, TwoParsesOfOneProviderRunAtOnce) {
     // Simple, CID-keyed and Shift-JIS fonts, so that both runs use the shared font caches.
     const auto provider = qm::test::memoryProvider(qm::test::buildPageFixture(
