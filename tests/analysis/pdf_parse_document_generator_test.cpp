@@ -363,6 +363,18 @@ TEST(PDFParseDocumentGeneratorTest, StopParseWhileTheRunIsHeldReturnsAfterPageOn
     EXPECT_EQ(keys(*operation->pdfParseDocument()), (std::vector<std::uint64_t>{1}));
 }
 
+// Objects 1 to 4 of a one-page document: its page draws `content` with the fonts `fonts`.
+void addPageShowingFonts(std::map<int, std::string>& objects, const std::string& fonts,
+                         const std::string& content) {
+    objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
+    objects[2] = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
+    objects[3] =
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R "
+        "/Resources << /Font << " +
+        fonts + ">> >> >>";
+    objects[4] = qm::test::pdfStream("", content + "ET");
+}
+
 // One page using `count` fonts, each with a ToUnicode map of its own, padded so that reading it
 // takes a read of its own, after the offset answered in `mapsStart`. The font dictionaries are
 // direct, so that only converting a font reads its map.
@@ -381,13 +393,7 @@ std::string manyFontsPdf(int count, std::uint64_t& mapsStart) {
                                         "\n1 begincodespacerange <00> <FF> endcodespacerange\n"
                                         "1 beginbfchar <41> <0042> endbfchar\n");
     }
-    objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
-    objects[2] = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
-    objects[3] =
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R "
-        "/Resources << /Font << " +
-        fonts + ">> >> >>";
-    objects[4] = qm::test::pdfStream("", content + "ET");
+    addPageShowingFonts(objects, fonts, content);
     const std::string bytes = qm::test::writeRawPdf(objects, "/Root 1 0 R");
     mapsStart = bytes.find("\n10 0 obj");
     return bytes;
@@ -442,13 +448,7 @@ std::string wholeRangeFontsPdf(int count, std::uint64_t& mapAt) {
                  "/Supplement 0 >> >>] >> ";
         content += "/F" + std::to_string(i) + " 8 Tf <0041> Tj T* ";
     }
-    objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
-    objects[2] = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
-    objects[3] =
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R "
-        "/Resources << /Font << " +
-        fonts + ">> >> >>";
-    objects[4] = qm::test::pdfStream("", content + "ET");
+    addPageShowingFonts(objects, fonts, content);
     // Each code's text is long, as some producers make them; the padding makes each reading of
     // the map a read of its own.
     std::string target;
