@@ -56,21 +56,26 @@ def text_font(w, number):
     w.add(number, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
 
 
-def pages200k(path, count=200000):
+def text_pages(path, contents, compress=True):
+    # One page a content stream, all in Helvetica, under one page node.
     w = Writer()
     text_font(w, 3)
     kids = []
     number = 4
-    for n in range(1, count + 1):
-        w.stream(number + 1, b"BT /F1 12 Tf 72 720 Td (Page %d of a long document) Tj ET" % n,
-                 compress=False)
+    for content in contents:
+        w.stream(number + 1, content, compress=compress)
         w.add(number, "<< /Type /Page /Parent 2 0 R /Contents %d 0 R >>" % (number + 1))
         kids.append("%d 0 R" % number)
         number += 2
     w.add(2, "<< /Type /Pages /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
-             "/Count %d /Kids [%s] >>" % (count, " ".join(kids)))
+             "/Count %d /Kids [%s] >>" % (len(kids), " ".join(kids)))
     w.add(1, "<< /Type /Catalog /Pages 2 0 R >>")
     w.write(path)
+
+
+def pages200k(path, count=200000):
+    text_pages(path, (b"BT /F1 12 Tf 72 720 Td (Page %d of a long document) Tj ET" % n
+                      for n in range(1, count + 1)), compress=False)
 
 
 def text1k(path, count=1000, lines=45, words=12):
@@ -78,12 +83,10 @@ def text1k(path, count=1000, lines=45, words=12):
     vocabulary = ("harbour window quiet river morning paper garden silver winter island "
                   "stone market lantern village orchard meadow candle bridge letter mirror "
                   "copper valley forest pocket ladder basket anchor violin kettle pillow").split()
-    w = Writer()
-    text_font(w, 3)
-    kids = []
-    number = 4
     seed = 12345
-    for n in range(1, count + 1):
+
+    def page(n):
+        nonlocal seed
         content = bytearray(b"BT /F1 11 Tf 14 TL 60 740 Td ")
         for line in range(lines):
             row = []
@@ -97,15 +100,9 @@ def text1k(path, count=1000, lines=45, words=12):
                 else:
                     row.append(vocabulary[(seed >> 16) % len(vocabulary)])
             content += b"(%s) ' " % " ".join(row).encode()
-        content += b"ET"
-        w.stream(number + 1, bytes(content))
-        w.add(number, "<< /Type /Page /Parent 2 0 R /Contents %d 0 R >>" % (number + 1))
-        kids.append("%d 0 R" % number)
-        number += 2
-    w.add(2, "<< /Type /Pages /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
-             "/Count %d /Kids [%s] >>" % (count, " ".join(kids)))
-    w.add(1, "<< /Type /Catalog /Pages 2 0 R >>")
-    w.write(path)
+        return bytes(content + b"ET")
+
+    text_pages(path, (page(n) for n in range(1, count + 1)))
 
 
 def annots65k(path, count=65000):
