@@ -24,6 +24,7 @@
 #include "analysis/pdf_glyph_info_factory.h"
 #include "analysis/pdf_program_characters.h"
 #include "analysis/pdf_type3_glyph_info.h"
+#include "analysis/pdf_visible_character.h"
 
 namespace qm {
 
@@ -397,7 +398,7 @@ struct PDFFontInfo::Decoding {
         if (toUnicode) {
             c = firstUnit(toUnicode, byte);
             // White space mapped by ToUnicode shows as a space.
-            if (c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r') {
+            if (pdfIsWhiteSpaceControl(c)) {
                 return c;
             }
         }
@@ -531,13 +532,12 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource, PDFFontTa
     // The font's own encoding decides the codes of a simple font that names no encoding, of a
     // symbolic one that names no base encoding, and of the standard symbol fonts.
     if (simple) {
-        const bool symbolic = symbolicFlags;
         const std::string* baseFont = stringAt(&font, "BaseFont");
         const bool standardSymbol = baseFont != nullptr &&
                                     (*baseFont == "Symbol" || *baseFont == "ZapfDingbats") &&
                                     !embeddedProgram();
         const bool named = encodingEntry != nullptr && (encodingEntry->dictionary() == nullptr ||
-                                                        encodingName != nullptr || !symbolic);
+                                                        encodingName != nullptr || !symbolicFlags);
         if (!named || standardSymbol) {
             decoding->ownEncodingDecides = true;
             decoding->font = _fontResource;
