@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "display/pdf_page_info.h"
+
 namespace qm {
 
 namespace {
@@ -30,10 +32,7 @@ double effectiveScalingFactor(std::optional<double> scalingFactor) {
 }
 
 int normalizedQuarterTurn(long long degrees) {
-    if (degrees % 90 != 0) {
-        return 0;
-    }
-    return static_cast<int>(((degrees % 360) + 360) % 360);
+    return pdf::quarter_turns_from_degrees(static_cast<int>(degrees % 360)) * 90;
 }
 
 int displayedRotationOf(const std::optional<std::map<long long, int>>& rotations, long long number,
