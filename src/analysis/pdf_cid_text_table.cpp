@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "analysis/pdf_stop_check.h"
+
 namespace qm {
 
 PDFCidTextTable::PDFCidTextTable(std::span<const char16_t> units, std::span<const Several> several,
@@ -9,13 +11,10 @@ PDFCidTextTable::PDFCidTextTable(std::span<const char16_t> units, std::span<cons
     : units_(units), several_(several), pool_(pool), entries_(entries) {}
 
 PDFCidTextTable::PDFCidTextTable(const PDFCmapTable& table, const std::atomic<bool>* stop) {
-    std::size_t read = 0;
-    // Counts an entry read; false once a stop is asked for (looked at the first time at once).
+    PDFStopCheck check(stop);
+    // Counts an entry read; false once a stop is asked for.
     const auto goesOn = [&] {
-        if (stop != nullptr && read++ % kStopCheckInterval == 0 &&
-            stop->load(std::memory_order_relaxed)) {
-            stopped_ = true;
-        }
+        stopped_ = !check.work();
         return !stopped_;
     };
     std::size_t size = 0;

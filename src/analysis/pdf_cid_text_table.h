@@ -32,11 +32,8 @@ class PDFCidTextTable {
     // by key, `entries` the number of keys the table lists (with or without text).
     PDFCidTextTable(std::span<const char16_t> units, std::span<const Several> several,
                     std::span<const char16_t> pool, std::size_t entries);
-    // Entries of the source table read between two looks at the stop flag.
-    static constexpr std::size_t kStopCheckInterval = 4096;
-
     // A table holding the texts of `table`. Once `stop` (may be null) is set, which it looks at
-    // every kStopCheckInterval entries, it gives up and is left empty and stopped().
+    // every few thousand entries, it gives up and is left empty and stopped().
     explicit PDFCidTextTable(const PDFCmapTable& table, const std::atomic<bool>* stop = nullptr);
 
     PDFCidTextTable(const PDFCidTextTable&) = delete;

@@ -2,6 +2,7 @@
 
 #include "analysis/hex_digit.h"
 #include "analysis/pdf_cmap_cache.h"
+#include "analysis/pdf_stop_check.h"
 
 namespace qm {
 
@@ -301,9 +302,6 @@ class Reader {
     }
 
   private:
-    static constexpr std::size_t kCheckMask = PDFCmapParser::kStopCheckInterval - 1;
-    static_assert((PDFCmapParser::kStopCheckInterval & kCheckMask) == 0);
-
     bool nextToken(Token& token) {
         if (_held) {
             token = *_held;
@@ -313,17 +311,8 @@ class Reader {
         return _tokens.next(token);
     }
 
-    // Counts `steps` of work; false once a stop is asked for (looked at every
-    // kStopCheckInterval steps, the first time at once).
-    bool work(std::size_t steps) {
-        const std::size_t before = _work;
-        _work += steps;
-        if (_stop != nullptr && (before == 0 || (before & ~kCheckMask) != (_work & ~kCheckMask)) &&
-            _stop->load(std::memory_order_relaxed)) {
-            _stopped = true;
-        }
-        return !_stopped;
-    }
+    // Counts `steps` of work; false once a stop is asked for.
+    bool work(std::size_t steps) { return _stop.work(steps); }
 
     void addChar() {
         const auto source = sourceCode(_operands[0]);
@@ -403,9 +392,7 @@ class Reader {
     // A token read ahead, to be read next.
     std::optional<Token> _held;
     Tags _tags;
-    const std::atomic<bool>* _stop;
-    std::size_t _work = 0;
-    bool _stopped = false;
+    PDFStopCheck _stop;
     std::size_t _rangeCodes = 0;
     Token _operands[3];
     std::u16string _values;

@@ -32,8 +32,6 @@ class PDFCmapParser {
     static constexpr std::size_t kMaxDestinationUnits = 256;
     // Range codes handled in one parse, all ranges together.
     static constexpr std::size_t kMaxRangeCodes = 1u << 20;
-    // Steps of work (tokens read, range codes written) between two looks at the stop flag.
-    static constexpr std::size_t kStopCheckInterval = 4096;
 
     // `stop` (may be null) is the run's stop flag: once it is set, the parse gives up.
     PDFCmapParser(std::string_view cmapData, std::int32_t kind,
@@ -49,7 +47,7 @@ class PDFCmapParser {
     // Parses without the cache.
     static PDFCmapTable parseText(std::string_view text, std::int32_t kind);
     // The same, giving up once `stop` (may be null) is set, which it looks at first before any
-    // work and then every kStopCheckInterval steps; none when it gave up.
+    // work and then every few thousand steps; none when it gave up.
     static std::optional<PDFCmapTable> parseText(std::string_view text, std::int32_t kind,
                                                  const std::atomic<bool>* stop);
 

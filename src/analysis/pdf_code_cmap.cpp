@@ -276,24 +276,20 @@ std::shared_ptr<const PDFCodeCMap> PDFCodeCMap::parseWithBases(std::string_view 
                                                                const BaseLookup& bases,
                                                                const std::atomic<bool>* stop) {
     auto cmap = std::make_shared<PDFCodeCMap>();
-    cmap->stop_ = stop;
+    cmap->stop_ = PDFStopCheck(stop);
     if (text.size() <= kMaxInputBytes) {
         cmap->read(text, {}, bases, 0);
     }
-    if (cmap->stopped_) {
+    if (cmap->stop_.stopped()) {
         return nullptr;
     }
-    cmap->stop_ = nullptr;
+    cmap->stop_ = PDFStopCheck(nullptr);
     cmap->finish();
     return cmap;
 }
 
 bool PDFCodeCMap::work() {
-    if (stop_ != nullptr && (work_++ % kStopCheckInterval) == 0 &&
-        stop_->load(std::memory_order_relaxed)) {
-        stopped_ = true;
-    }
-    return !stopped_;
+    return stop_.work();
 }
 
 std::shared_ptr<const PDFCodeCMap> PDFCodeCMap::fromEntries(const Entries& entries) {

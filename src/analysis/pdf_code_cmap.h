@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "analysis/pdf_stop_check.h"
+
 namespace qm {
 
 class PDFCodeCMap {
@@ -25,7 +27,6 @@ class PDFCodeCMap {
     static constexpr std::size_t kMaxEntries = std::size_t{1} << 20;
     // Depth of usecmap chains at most.
     static constexpr int kMaxUseDepth = 4;
-    static constexpr std::size_t kStopCheckInterval = 4096;
 
     // One code taken from the front of a string.
     struct Code {
@@ -75,7 +76,7 @@ class PDFCodeCMap {
     static std::shared_ptr<const PDFCodeCMap> parse(std::string_view text, const Loader& loader);
     // The same, a usecmap taking the entries of the CMap that `bases` gives. Gives up, answering
     // null, once `stop` (may be null) is set: it is looked at before any work and then every
-    // kStopCheckInterval steps (tokens read, range codes written).
+    // few thousand steps (tokens read, range codes written).
     static std::shared_ptr<const PDFCodeCMap> parseWithBases(
         std::string_view text, const BaseLookup& bases, const std::atomic<bool>* stop = nullptr);
     // The CMap of entries read before.
@@ -138,9 +139,7 @@ class PDFCodeCMap {
     bool tableComplete_ = false;
     bool vertical_ = false;
     // While reading: the stop flag and the steps taken.
-    const std::atomic<bool>* stop_ = nullptr;
-    std::size_t work_ = 0;
-    bool stopped_ = false;
+    PDFStopCheck stop_{nullptr};
 };
 
 }  // namespace qm

@@ -7,6 +7,7 @@
 #include "analysis/pdf_encoding_differences_matching.h"
 #include "analysis/pdf_font_encoding.h"
 #include "analysis/pdf_standard_font_metrics.h"
+#include "analysis/pdf_stop_check.h"
 
 namespace qm {
 
@@ -118,10 +119,7 @@ std::optional<PDFBuiltInEncoding> pdfBuiltInEncoding(const PDFValue& font) {
 
 std::shared_ptr<const PDFCmapTable> pdfProgramCIDMapping(const PDFValue& descendant,
                                                          const std::atomic<bool>* stop) {
-    // Whether a stop was asked for; looked at every few thousand CIDs.
-    const auto stopped = [stop](std::uint32_t step) {
-        return stop != nullptr && step % 4096 == 0 && stop->load(std::memory_order_relaxed);
-    };
+    PDFStopCheck check(stop);
     const auto program = pdfEmbeddedProgram(descendant);
     if (!program) {
         return nullptr;
@@ -135,9 +133,8 @@ std::shared_ptr<const PDFCmapTable> pdfProgramCIDMapping(const PDFValue& descend
     auto table = std::make_shared<PDFCmapTable>();
     if (gids == nullptr && !program->isCIDKeyed()) {
         // CIDs are glyph indices.
-        std::uint32_t step = 0;
         for (const auto& [glyph, c] : characters) {
-            if (stopped(step++)) {
+            if (!check.work()) {
                 return nullptr;
             }
             if (glyph <= 0xFFFF) {
@@ -146,7 +143,7 @@ std::shared_ptr<const PDFCmapTable> pdfProgramCIDMapping(const PDFValue& descend
         }
     } else {
         for (std::uint32_t cid = 0; cid <= 0xFFFF; ++cid) {
-            if (stopped(cid)) {
+            if (!check.work()) {
                 return nullptr;
             }
             std::uint32_t glyph = 0;
