@@ -26,6 +26,12 @@ constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
 constexpr std::uintptr_t kArenaHeapSize = std::uintptr_t{64} << 20;
 // Small enough to come from the heap rather than a mapping of its own.
 constexpr std::size_t kStepBlock = 64 << 10;
+// glibc's chunk header ahead of each block.
+constexpr std::uintptr_t kChunkHeader = 16;
+// Below the size from which glibc maps a block on its own.
+constexpr std::size_t kFillerBlock = 120 << 10;
+// Thread heaps whose first large page is filled, one slot each; more heaps go unfilled.
+constexpr std::size_t kFilledHeapSlots = 128;
 
 // The lowest address of the main heap seen, and the break up to which it has been advised.
 std::atomic<std::uintptr_t> mainHeapLow{0};
@@ -72,6 +78,65 @@ HeapProbe probeHeap() {
 
 bool inMainHeap(std::uintptr_t address) {
     return address >= mainHeapLow.load(std::memory_order_relaxed) && address < currentBreak();
+}
+
+// The heaps filled so far, each with the last of its filler blocks, which chain to the earlier
+// ones. Held for the life of the process.
+struct FilledHeap {
+    std::atomic<std::uintptr_t> heap{0};
+    std::atomic<void*> fillers{nullptr};
+};
+std::array<FilledHeap, kFilledHeapSlots> filledHeaps;
+
+// The slot that `heap` now owns; null when another thread has it already or no slot is left.
+FilledHeap* claimHeap(std::uintptr_t heap) {
+    for (FilledHeap& slot : filledHeaps) {
+        std::uintptr_t seen = 0;
+        if (slot.heap.compare_exchange_strong(seen, heap, std::memory_order_relaxed)) {
+            return &slot;
+        }
+        if (seen == heap) {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// glibc writes a thread heap's header on its first page before anyone can advise it, and a
+// large page whose range already holds a small page stays small: the first 2 MiB would cost a
+// fault per 4 KiB page. Blocks that are never touched nor freed take the heap up to its first
+// large-page boundary, so that its work starts on a large page. Each costs a fault for the page
+// its header is on; the rest of it is only address space.
+void fillFirstLargePage(std::uintptr_t heap, FilledHeap& slot) {
+    const std::uintptr_t boundary = heap + kLargePage;
+    void* chain = nullptr;
+    const auto keep = [&](void* block) {
+        *static_cast<void**>(block) = chain;
+        chain = block;
+    };
+    for (;;) {
+        void* const block = std::malloc(kFillerBlock);
+        const auto at = reinterpret_cast<std::uintptr_t>(block);
+        if (block == nullptr || at < heap || at >= boundary) {
+            std::free(block);
+            break;
+        }
+        if (at + kFillerBlock <= boundary) {
+            keep(block);
+            continue;
+        }
+        // Crosses the boundary: given back to the top, taken again to end on the boundary.
+        std::free(block);
+        void* const last = std::malloc(boundary - at + kChunkHeader / 2);
+        const auto lastAt = reinterpret_cast<std::uintptr_t>(last);
+        if (lastAt >= heap && lastAt < boundary) {
+            keep(last);
+        } else {
+            std::free(last);
+        }
+        break;
+    }
+    slot.fillers.store(chain, std::memory_order_relaxed);
 }
 #endif
 
@@ -125,6 +190,9 @@ void useLargePagesForThreadHeap() {
         // than the small pages' faults save.
         advise(arena, arena + kArenaHeapSize);
         advisedArena = arena;
+        if (FilledHeap* const slot = claimHeap(arena)) {
+            fillFirstLargePage(arena, *slot);
+        }
     }
 #endif
 }

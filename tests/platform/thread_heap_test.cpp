@@ -1,9 +1,11 @@
 #include "platform/thread_heap.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <latch>
 #include <memory>
@@ -99,6 +101,53 @@ TEST(ThreadHeapTest, MainHeapAndAdvisedThreadHeapsMayUseLargePages) {
     EXPECT_EQ(plainThread, std::optional<bool>(false));
     EXPECT_EQ(advisedThread, std::optional<bool>(true));
     EXPECT_EQ(mainHeapFromThread, std::optional<bool>(true));
+}
+
+// The calling thread's minor page faults so far.
+long threadFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+TEST(ThreadHeapTest, AdvisedThreadHeapsWorkOnLargePagesFromTheirFirstBlocks) {
+    if (sanitized() || largePageMode() != "madvise") {
+        GTEST_SKIP() << "needs glibc's own allocator and a kernel that gives large pages on advice";
+    }
+    qm::prepareHeapForThreads();
+    // A new thread's heap starts with the pages glibc wrote its header on. Writing 1 MiB of
+    // small blocks there costs 256 faults on small pages, a handful on a large one. Several
+    // threads at once, so that some of them get heaps made for them.
+    constexpr int kThreads = 4;
+    constexpr std::size_t kBlock = 16 << 10;
+    constexpr std::size_t kBlocks = (1 << 20) / kBlock;
+    std::vector<long> faults(kThreads, -1);
+    std::latch started(kThreads);
+    std::latch done(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            qm::useLargePagesForThreadHeap();
+            std::vector<std::unique_ptr<char[]>> blocks;
+            blocks.reserve(kBlocks);
+            started.arrive_and_wait();
+            const long before = threadFaults();
+            for (std::size_t i = 0; i < kBlocks; ++i) {
+                blocks.push_back(std::make_unique<char[]>(kBlock));
+                std::memset(blocks.back().get(), 1, kBlock);
+            }
+            faults[t] = threadFaults() - before;
+            // Held until every thread has measured, so that none reuses another's heap.
+            done.arrive_and_wait();
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_GE(faults[t], 0) << "thread " << t;
+        EXPECT_LT(faults[t], 64) << "thread " << t;
+    }
 }
 
 }  // namespace
