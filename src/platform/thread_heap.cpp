@@ -28,8 +28,11 @@ constexpr std::uintptr_t kArenaHeapSize = std::uintptr_t{64} << 20;
 constexpr std::size_t kStepBlock = 64 << 10;
 // glibc's chunk header ahead of each block.
 constexpr std::uintptr_t kChunkHeader = 16;
-// Below the size from which glibc maps a block on its own.
-constexpr std::size_t kFillerBlock = 120 << 10;
+// Above what glibc keeps in its per-thread cache and small bins, so that a fresh heap carves it
+// from its top.
+constexpr std::size_t kTopProbe = 4 << 10;
+// Tries at filling a heap whose free blocks come before its top.
+constexpr int kFillTries = 8;
 // Thread heaps whose first large page is filled, one slot each; more heaps go unfilled.
 constexpr std::size_t kFilledHeapSlots = 128;
 
@@ -104,37 +107,34 @@ FilledHeap* claimHeap(std::uintptr_t heap) {
 
 // glibc writes a thread heap's header on its first page before anyone can advise it, and a
 // large page whose range already holds a small page stays small: the first 2 MiB would cost a
-// fault per 4 KiB page. Blocks that are never touched nor freed take the heap up to its first
-// large-page boundary, so that its work starts on a large page. Each costs a fault for the page
-// its header is on; the rest of it is only address space.
+// fault per 4 KiB page. A block that is never touched nor freed takes the heap up to its first
+// large-page boundary, so that its work starts on a large page. glibc carves a block of any size
+// from the top of a heap that has room (its size for mapping a block on its own applies only when
+// the heap must grow), so one block does it: a page for its header, the rest only address space.
 void fillFirstLargePage(std::uintptr_t heap, FilledHeap& slot) {
     const std::uintptr_t boundary = heap + kLargePage;
-    void* chain = nullptr;
-    const auto keep = [&](void* block) {
-        *static_cast<void**>(block) = chain;
-        chain = block;
-    };
-    for (;;) {
-        void* const block = std::malloc(kFillerBlock);
+    const auto inFirstLargePage = [&](const void* block) {
         const auto at = reinterpret_cast<std::uintptr_t>(block);
-        if (block == nullptr || at < heap || at >= boundary) {
-            std::free(block);
+        return at >= heap && at < boundary;
+    };
+    void* chain = nullptr;
+    for (int i = 0; i < kFillTries; ++i) {
+        // Where the top starts, unless a free block served the probe.
+        void* const probe = std::malloc(kTopProbe);
+        if (!inFirstLargePage(probe)) {
+            std::free(probe);
             break;
         }
-        if (at + kFillerBlock <= boundary) {
-            keep(block);
-            continue;
+        const auto at = reinterpret_cast<std::uintptr_t>(probe);
+        // Given back to the top, and taken again up to the boundary.
+        std::free(probe);
+        void* const filler = std::malloc(boundary - at + kChunkHeader / 2);
+        if (!inFirstLargePage(filler)) {
+            std::free(filler);
+            break;
         }
-        // Crosses the boundary: given back to the top, taken again to end on the boundary.
-        std::free(block);
-        void* const last = std::malloc(boundary - at + kChunkHeader / 2);
-        const auto lastAt = reinterpret_cast<std::uintptr_t>(last);
-        if (lastAt >= heap && lastAt < boundary) {
-            keep(last);
-        } else {
-            std::free(last);
-        }
-        break;
+        *static_cast<void**>(filler) = chain;
+        chain = filler;
     }
     slot.fillers.store(chain, std::memory_order_relaxed);
 }
