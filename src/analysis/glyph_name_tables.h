@@ -2,7 +2,7 @@
 #pragma once
 
 #include <array>
-#include <span>
+#include <cstddef>
 #include <string_view>
 
 namespace qm::glyph_tables {
@@ -21,7 +21,8 @@ extern const std::array<GlyphNameRow, 165> kExpertRows;
 extern const std::array<GlyphNameRow, 188> kZapfRows;
 
 // The Adobe Glyph List, compiled when the program is built: rows sorted by name, without
-// private-use or non-BMP characters, each name once.
-std::span<const GlyphNameRow> glyphListRows();
+// private-use or non-BMP characters, each name once. Row `index` of glyphListSize().
+std::size_t glyphListSize();
+GlyphNameRow glyphListRow(std::size_t index);
 
 }  // namespace qm::glyph_tables

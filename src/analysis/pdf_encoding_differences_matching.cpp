@@ -68,14 +68,25 @@ void appendUtf16(std::u16string& out, std::uint32_t cp) {
 
 // The Adobe Glyph List's text for `name`.
 std::optional<std::u16string_view> glyphListText(std::string_view name) {
-    const auto rows = glyph_tables::glyphListRows();
-    const auto it = std::lower_bound(
-        rows.begin(), rows.end(), name,
-        [](const glyph_tables::GlyphNameRow& row, std::string_view n) { return row.name < n; });
-    if (it == rows.end() || it->name != name) {
+    // The first row whose name is not below `name`.
+    std::size_t low = 0;
+    std::size_t high = glyph_tables::glyphListSize();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (glyph_tables::glyphListRow(middle).name < name) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    if (low == glyph_tables::glyphListSize()) {
         return std::nullopt;
     }
-    return it->text;
+    const glyph_tables::GlyphNameRow row = glyph_tables::glyphListRow(low);
+    if (row.name != name) {
+        return std::nullopt;
+    }
+    return row.text;
 }
 
 // The text of one name without its suffix: a listed glyph name, a name of the Adobe Glyph List

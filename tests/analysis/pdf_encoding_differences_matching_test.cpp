@@ -121,7 +121,8 @@ TEST(GlyphNameTablesTest, GlyphListRowsAreTheBundledListInNameOrder) {
     }
     std::map<std::string, std::u16string> actual;
     std::string_view previous;
-    for (const auto& row : glyph_tables::glyphListRows()) {
+    for (std::size_t i = 0; i < glyph_tables::glyphListSize(); ++i) {
+        const glyph_tables::GlyphNameRow row = glyph_tables::glyphListRow(i);
         EXPECT_LT(previous, row.name);
         previous = row.name;
         actual.emplace(std::string(row.name), std::u16string(row.text));

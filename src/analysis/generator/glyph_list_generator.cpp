@@ -80,20 +80,43 @@ int main(int argc, char** argv) {
             rows.emplace(name, *text);
         }
     }
+    // Offsets into two strings rather than pointers: the rows need no relocation when the
+    // program starts, and their pages are read from the file only when a lookup needs them.
+    std::ostringstream names;
+    std::ostringstream texts;
+    std::ostringstream entries;
+    std::size_t nameOffset = 0;
+    std::size_t textOffset = 0;
+    for (const auto& [name, text] : rows) {
+        names << "    \"" << name << "\"\n";
+        texts << "    u\"";
+        for (const char16_t unit : text) {
+            texts << "\\x" << std::hex << std::setw(4) << std::setfill('0') << unsigned{unit}
+                  << std::dec;
+        }
+        texts << "\"\n";
+        entries << "    {" << nameOffset << ", " << name.size() << ", " << textOffset << ", "
+                << text.size() << "},\n";
+        nameOffset += name.size();
+        textOffset += text.size();
+    }
     std::ostringstream out;
     out << "// Generated at build time from the bundled Adobe Glyph List; not to be edited.\n"
-           "#include \"analysis/glyph_name_tables.h\"\n\nnamespace qm::glyph_tables {\n\n"
-           "namespace {\n\nconstexpr GlyphNameRow kRows[] = {\n";
-    for (const auto& [name, text] : rows) {
-        out << "    {\"" << name << "\", u\"";
-        for (const char16_t unit : text) {
-            out << "\\x" << std::hex << std::setw(4) << std::setfill('0') << unsigned{unit}
-                << std::dec;
-        }
-        out << "\"},\n";
-    }
-    out << "};\n\n}  // namespace\n\n"
-           "std::span<const GlyphNameRow> glyphListRows() {\n    return kRows;\n}\n\n"
+           "#include <cstdint>\n#include <iterator>\n\n#include "
+           "\"analysis/glyph_name_tables.h\"\n\n"
+           "namespace qm::glyph_tables {\n\nnamespace {\n\n"
+           "struct Entry {\n    std::uint32_t name;\n    std::uint16_t nameLength;\n"
+           "    std::uint32_t text;\n    std::uint16_t textLength;\n};\n\n"
+           "constexpr char kNames[] =\n"
+        << names.str() << "    \"\";\n\nconstexpr char16_t kTexts[] =\n"
+        << texts.str() << "    u\"\";\n\nconstexpr Entry kEntries[] = {\n"
+        << entries.str()
+        << "};\n\n}  // namespace\n\n"
+           "std::size_t glyphListSize() {\n    return std::size(kEntries);\n}\n\n"
+           "GlyphNameRow glyphListRow(std::size_t index) {\n"
+           "    const Entry& entry = kEntries[index];\n"
+           "    return {std::string_view(kNames + entry.name, entry.nameLength),\n"
+           "            std::u16string_view(kTexts + entry.text, entry.textLength)};\n}\n\n"
            "}  // namespace qm::glyph_tables\n";
     return qm::generator::writeSource(argv[1], out.str());
 }
