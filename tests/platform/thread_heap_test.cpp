@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <latch>
@@ -110,14 +111,11 @@ long threadFaults() {
     return usage.ru_minflt;
 }
 
-TEST(ThreadHeapTest, AdvisedThreadHeapsWorkOnLargePagesFromTheirFirstBlocks) {
-    if (sanitized() || largePageMode() != "madvise") {
-        GTEST_SKIP() << "needs glibc's own allocator and a kernel that gives large pages on advice";
-    }
-    qm::prepareHeapForThreads();
-    // A new thread's heap starts with the pages glibc wrote its header on. Writing 1 MiB of
-    // small blocks there costs 256 faults on small pages, a handful on a large one. Several
-    // threads at once, so that some of them get heaps made for them.
+// Has threads that ask for large pages write 1 MiB of small blocks each and exits with 0 when
+// every one of them took fewer than a quarter of the 256 faults small pages would cost. A new
+// thread's heap starts with the pages glibc wrote its header on. Several threads at once, so that
+// some of them get heaps made for them.
+[[noreturn]] void writeFromAdvisedThreadsAndExit() {
     constexpr int kThreads = 4;
     constexpr std::size_t kBlock = 16 << 10;
     constexpr std::size_t kBlocks = (1 << 20) / kBlock;
@@ -144,10 +142,27 @@ TEST(ThreadHeapTest, AdvisedThreadHeapsWorkOnLargePagesFromTheirFirstBlocks) {
     for (std::thread& thread : threads) {
         thread.join();
     }
+    bool few = true;
     for (int t = 0; t < kThreads; ++t) {
-        EXPECT_GE(faults[t], 0) << "thread " << t;
-        EXPECT_LT(faults[t], 64) << "thread " << t;
+        std::fprintf(stderr, "thread %d: %ld faults\n", t, faults[t]);
+        few = few && faults[t] >= 0 && faults[t] < 64;
     }
+    std::_Exit(few ? 0 : 1);
+}
+
+TEST(ThreadHeapDeathTest, AdvisedThreadHeapsWorkOnLargePagesFromTheirFirstBlocks) {
+    if (sanitized() || largePageMode() != "madvise") {
+        GTEST_SKIP() << "needs glibc's own allocator and a kernel that gives large pages on advice";
+    }
+    // In a process of its own: the threads of earlier tests leave heaps behind, trimmed back to
+    // small pages, which new threads take over.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            qm::prepareHeapForThreads();
+            writeFromAdvisedThreadsAndExit();
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
