@@ -120,21 +120,20 @@ void fillFirstLargePage(std::uintptr_t heap, FilledHeap& slot) {
     void* chain = nullptr;
     for (int i = 0; i < kFillTries; ++i) {
         // Where the top starts, unless a free block served the probe.
-        void* const probe = std::malloc(kTopProbe);
-        if (!inFirstLargePage(probe)) {
-            std::free(probe);
+        HeapProbe probe(std::malloc(kTopProbe), &std::free);
+        if (!inFirstLargePage(probe.get())) {
             break;
         }
-        const auto at = reinterpret_cast<std::uintptr_t>(probe);
+        const auto at = reinterpret_cast<std::uintptr_t>(probe.get());
         // Given back to the top, and taken again up to the boundary.
-        std::free(probe);
-        void* const filler = std::malloc(boundary - at + kChunkHeader / 2);
-        if (!inFirstLargePage(filler)) {
-            std::free(filler);
+        probe.reset();
+        HeapProbe filler(std::malloc(boundary - at + kChunkHeader / 2), &std::free);
+        if (!inFirstLargePage(filler.get())) {
             break;
         }
-        *static_cast<void**>(filler) = chain;
-        chain = filler;
+        // Held for the life of the process, chained from the slot.
+        *static_cast<void**>(filler.get()) = chain;
+        chain = filler.release();
     }
     slot.fillers.store(chain, std::memory_order_relaxed);
 }

@@ -123,6 +123,7 @@ long threadFaults() {
     std::latch started(kThreads);
     std::latch done(kThreads);
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             qm::useLargePagesForThreadHeap();
