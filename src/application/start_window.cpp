@@ -1,9 +1,11 @@
 #include "application/start_window.h"
 
 #include <QCloseEvent>
+#include <QTimer>
 
 #include <utility>
 
+#include "application/images/image_loader.h"
 #include "application/strings_table.h"
 
 namespace qm {
@@ -17,6 +19,15 @@ StartWindow::StartWindow(std::function<void()> onClose) : onClose_(std::move(onC
     hint_.setMargin(24);
     setCentralWidget(&hint_);
     resize(480, 240);
+}
+
+void StartWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!imagesDrawn_) {
+        imagesDrawn_ = true;
+        // While nothing is open: a document window then finds its images drawn.
+        QTimer::singleShot(0, this, [] { ImageLoader::shared().drawAhead(); });
+    }
 }
 
 void StartWindow::closeEvent(QCloseEvent* event) {
