@@ -1,6 +1,7 @@
 #include "application/start_window.h"
 
 #include <QCloseEvent>
+#include <QStyle>
 #include <QTimer>
 
 #include <utility>
@@ -25,8 +26,15 @@ void StartWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!imagesDrawn_) {
         imagesDrawn_ = true;
-        // While nothing is open: a document window then finds its images drawn.
-        QTimer::singleShot(0, this, [] { ImageLoader::shared().drawAhead(); });
+        // While nothing is open: a document window then finds its images drawn, and the image
+        // readers that its toolbar's own icons are read through loaded.
+        QTimer::singleShot(0, this, [this] {
+            ImageLoader::shared().drawAhead();
+            for (const auto icon : {QStyle::SP_ToolBarHorizontalExtensionButton,
+                                    QStyle::SP_ToolBarVerticalExtensionButton}) {
+                style()->standardIcon(icon);
+            }
+        });
     }
 }
 
