@@ -446,4 +446,38 @@ TEST(RenderingTest, TheFirstPageReadAheadServesTheWrappersDrawings) {
     }
 }
 
+// Large bitmaps live in pages of their own: the pixels stay with the image and its copies,
+// whatever becomes of the rasteriser, and are let go with the last copy.
+TEST(RasterizerTest, ALargeBitmapOutlivesItsRasteriser) {
+    TestPage page;
+    page.content = fillRect({20, 10, 40, 30}, 1, 0, 0);
+    const std::string bytes = qm::test::buildPdf({page});
+    struct Size {
+        int width, height;
+    };
+    // Below and above the size that gets its own pages; one narrow and tall.
+    for (const Size size : {Size{40, 20}, Size{800, 400}, Size{10, 50000}, Size{1200, 600}}) {
+        SCOPED_TRACE(size.width);
+        QImage kept;
+        {
+            auto rasterizer = qm::PdfRasterizer::open(qm::test::memoryProvider(bytes));
+            ASSERT_TRUE(rasterizer);
+            const QImage drawn =
+                rasterizer->render(0, {0, 0, 200, 100}, size.width, size.height, size.width / 200.0,
+                                   size.height / 100.0, nullptr);
+            ASSERT_EQ(drawn.size(), QSize(size.width, size.height));
+            kept = drawn;
+        }
+        const QImage copy = kept;
+        kept = QImage();
+        // PDF (40, 25), inside the red square, and (150, 80), outside it.
+        EXPECT_EQ(colourAt(copy, size.width * 40 / 200, size.height * 75 / 100), Colour::Red);
+        EXPECT_EQ(colourAt(copy, size.width * 150 / 200, size.height * 20 / 100), Colour::White);
+        // Drawing on the image changes only it.
+        QImage changed = copy;
+        changed.fill(Qt::blue);
+        EXPECT_EQ(colourAt(copy, size.width * 40 / 200, size.height * 75 / 100), Colour::Red);
+    }
+}
+
 }  // namespace
