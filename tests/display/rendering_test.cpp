@@ -428,7 +428,9 @@ TEST(RenderingTest, TheFirstPageReadAheadServesTheWrappersDrawings) {
         EXPECT_FALSE(RenderSource::prepareAhead(source, 0));
     }
     {
-        const auto provider = qm::test::memoryProvider(manyNotesPdf(kManyNotes));
+        // More notes than elsewhere: the reading ahead starts before the drawing is asked for,
+        // and a warm process loads them faster.
+        const auto provider = qm::test::memoryProvider(manyNotesPdf(4 * kManyNotes));
         const auto source = std::make_shared<RenderSource>(provider);
         ASSERT_TRUE(RenderSource::prepareAhead(source, 0));
         QMPDFDocumentWrapper wrapper(provider, nullptr, source);
