@@ -17,6 +17,7 @@ constexpr std::chrono::milliseconds kPagesPollInterval{5};
 
 NormalPDFDocument::~NormalPDFDocument() {
     pagesPoll_.reset();
+    dropPagesSource();
     // The window and whatever reads through the provider go first.
     pdfWindowController_.reset();
 }
@@ -29,6 +30,7 @@ std::optional<DocumentError> NormalPDFDocument::readFromPath(const std::string& 
     probedPages_ = {};
     pagesPoll_.reset();
     links_.reset();
+    dropPagesSource();
 
     auto handle = qm::FileDataProvider::open(path);
     if (!handle) {
@@ -55,6 +57,9 @@ std::optional<DocumentError> NormalPDFDocument::readFromPath(const std::string& 
         probedPages_ = {};
     }
     links_ = std::make_unique<LinkReader>(fileHandle_);
+    // The first page is drawn as soon as the window asks for it: MuPDF reads it meanwhile.
+    pages_ = std::make_shared<RenderSource>(fileHandle_);
+    RenderSource::prepareAhead(pages_, 0);
     return std::nullopt;
 }
 
@@ -100,7 +105,14 @@ void NormalPDFDocument::setUpWindowDocument() {
                                                          : qm::PdfDocument::Pages{});
     }
     pdfWindowController_->setPDFDataProvider(pdfDataProvider(), std::move(probedDocument_),
-                                             std::move(links_));
+                                             std::move(links_), std::move(pages_));
+}
+
+void NormalPDFDocument::dropPagesSource() {
+    if (pages_) {
+        pages_->stopPreparing();
+        pages_.reset();
+    }
 }
 
 std::shared_ptr<const qm::DataProvider> NormalPDFDocument::pdfDataProvider() {

@@ -12,6 +12,7 @@
 #include "application/document_error.h"
 #include "application/link_reader.h"
 #include "application/pdf_window_controller.h"
+#include "display/render_source.h"
 #include "platform/data_provider.h"
 #include "platform/pdf_document.h"
 
@@ -52,6 +53,8 @@ class NormalPDFDocument final : public BasePDFDocument {
     static constexpr std::size_t kObjectsReadInline = 5000;
 
     void setUpWindowDocument();
+    // Stops reading ahead for a window that never took the source.
+    void dropPagesSource();
 
     std::string filePath_;
     // The descriptor opened by the probe; released (and closed once no reader holds it) with the
@@ -62,6 +65,8 @@ class NormalPDFDocument final : public BasePDFDocument {
     std::unique_ptr<qm::PdfDocument> probedDocument_;
     std::future<qm::PdfDocument::Pages> probedPages_;
     std::unique_ptr<LinkReader> links_;
+    // What the window draws the pages from, its first page read ahead while the window is made.
+    std::shared_ptr<RenderSource> pages_;
     // Polls for the page list of a long document while the window shows.
     std::unique_ptr<QTimer> pagesPoll_;
     // Declared last so that the window goes before the provider.

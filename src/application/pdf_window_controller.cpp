@@ -500,7 +500,8 @@ void PDFWindowController::setOriginalFile(OriginalFile file) {
 
 void PDFWindowController::setPDFDataProvider(std::shared_ptr<const qm::DataProvider> provider,
                                              std::unique_ptr<qm::PdfDocument> opened,
-                                             std::unique_ptr<LinkReader> links) {
+                                             std::unique_ptr<LinkReader> links,
+                                             std::shared_ptr<RenderSource> pages) {
     installWindowMenus();
     ImageFieldView* const view = imageFieldView();
     qm::MagnifyingScrollView* const scroll = scrollView();
@@ -525,8 +526,8 @@ void PDFWindowController::setPDFDataProvider(std::shared_ptr<const qm::DataProvi
                          [this](QPDFObjGen page, LinkReader::Links read) {
                              pageLinksDidArrive(page, std::move(read));
                          }});
-    _documentWrapper =
-        std::make_shared<QMPDFDocumentWrapper>(std::move(provider), std::move(opened));
+    _documentWrapper = std::make_shared<QMPDFDocumentWrapper>(std::move(provider),
+                                                              std::move(opened), std::move(pages));
     view->loadDocument(_documentWrapper);
     // With a document the page view takes the keyboard, so keys page at once.
     if (ImageFieldInteraction* interaction = window_->interaction()) {

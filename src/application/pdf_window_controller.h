@@ -47,6 +47,7 @@
 #include "platform/notification_center.h"
 
 class QMPDFDocumentWrapper;
+class RenderSource;
 
 class PDFWindowController final : public ImageFieldViewDelegate,
                                   public qm::BackAndForwardToolbarItemValidation,
@@ -88,12 +89,14 @@ class PDFWindowController final : public ImageFieldViewDelegate,
     void installWindowMenus();
 
     // Builds the window's per-document objects; the document sends it once per window.
-    // `opened`, when given, is the document already read from `provider` on this thread, and
-    // `links` a reader of its destinations and links already started on the same bytes. The
+    // `opened`, when given, is the document already read from `provider` on this thread,
+    // `links` a reader of its destinations and links already started on the same bytes, and
+    // `pages` what the pages are drawn from, its first page perhaps read ahead already. The
     // outline and the links arrive once read, without holding up the window.
     void setPDFDataProvider(std::shared_ptr<const qm::DataProvider> provider,
                             std::unique_ptr<qm::PdfDocument> opened = nullptr,
-                            std::unique_ptr<LinkReader> links = nullptr);
+                            std::unique_ptr<LinkReader> links = nullptr,
+                            std::shared_ptr<RenderSource> pages = nullptr);
     // The provider the window reads through; null before setPDFDataProvider.
     std::shared_ptr<const qm::DataProvider> dataProvider() const;
 

@@ -1,9 +1,12 @@
 #include "application/start_window.h"
 
 #include <QCloseEvent>
+#include <QStyle>
+#include <QTimer>
 
 #include <utility>
 
+#include "application/images/image_loader.h"
 #include "application/strings_table.h"
 
 namespace qm {
@@ -17,6 +20,22 @@ StartWindow::StartWindow(std::function<void()> onClose) : onClose_(std::move(onC
     hint_.setMargin(24);
     setCentralWidget(&hint_);
     resize(480, 240);
+}
+
+void StartWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!imagesDrawn_) {
+        imagesDrawn_ = true;
+        // While nothing is open: a document window then finds its images drawn, and the image
+        // readers that its toolbar's own icons are read through loaded.
+        QTimer::singleShot(0, this, [this] {
+            ImageLoader::shared().drawAhead();
+            for (const auto icon : {QStyle::SP_ToolBarHorizontalExtensionButton,
+                                    QStyle::SP_ToolBarVerticalExtensionButton}) {
+                style()->standardIcon(icon);
+            }
+        });
+    }
 }
 
 void StartWindow::closeEvent(QCloseEvent* event) {

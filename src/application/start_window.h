@@ -7,6 +7,7 @@
 #include <functional>
 
 class QCloseEvent;
+class QShowEvent;
 
 namespace qm {
 
@@ -17,10 +18,12 @@ class StartWindow final : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     QLabel hint_;  // the central widget; destroyed before the window's children are
     std::function<void()> onClose_;
+    bool imagesDrawn_ = false;
 };
 
 }  // namespace qm

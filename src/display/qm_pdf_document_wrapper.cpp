@@ -3,9 +3,12 @@
 #include "platform/screen_info.h"
 
 QMPDFDocumentWrapper::QMPDFDocumentWrapper(std::shared_ptr<const qm::DataProvider> provider,
-                                           std::unique_ptr<qm::PdfDocument> opened)
+                                           std::unique_ptr<qm::PdfDocument> opened,
+                                           std::shared_ptr<RenderSource> source)
     : provider_(std::move(provider)),
-      renderSource_(std::make_shared<RenderSource>(provider_)),
+      renderSource_(source && source->provider() == provider_
+                        ? std::move(source)
+                        : std::make_shared<RenderSource>(provider_)),
       backingScale_(qm::mainScreenBackingScaleFactor()) {
     if (opened && opened->provider() == provider_ && opened->pageTable()) {
         document_ = std::move(opened);
@@ -63,6 +66,8 @@ void QMPDFDocumentWrapper::setQueueSuspended(bool suspended) {
 }
 
 void QMPDFDocumentWrapper::stopAllOperations() {
+    // A drawing waiting for the reading ahead need not wait for all of it.
+    renderSource_->stopPreparing();
     drawingQueue_.cancelAllOperations();
     drawingQueue_.waitUntilAllOperationsAreFinished();
 }

@@ -25,9 +25,11 @@
 class QMPDFDocumentWrapper {
   public:
     // `opened`, when given, is the document already read from `provider` by open() on this
-    // thread; it is taken instead of reading the structure again.
+    // thread; it is taken instead of reading the structure again. `source`, when given and made
+    // on the same provider, is drawn from (its rasteriser may be under way already).
     explicit QMPDFDocumentWrapper(std::shared_ptr<const qm::DataProvider> provider,
-                                  std::unique_ptr<qm::PdfDocument> opened = nullptr);
+                                  std::unique_ptr<qm::PdfDocument> opened = nullptr,
+                                  std::shared_ptr<RenderSource> source = nullptr);
     // Cancels every queued drawing and waits for the one in progress.
     virtual ~QMPDFDocumentWrapper();
     QMPDFDocumentWrapper(const QMPDFDocumentWrapper&) = delete;

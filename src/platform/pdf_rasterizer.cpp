@@ -22,6 +22,8 @@ extern "C" {
 #include <thread>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "platform/cjk_font_style.h"
 #include "platform/system_cjk_faces.h"
 
@@ -76,6 +78,46 @@ void dropStream(fz_context* ctx, void* state) {
 }
 
 void quiet(void* /*user*/, const char* /*message*/) {}
+
+// Bitmaps of at least this many bytes get pages of their own, all made writable at once:
+// fresh pages touched one fault at a time cost more than drawing a plain page.
+constexpr std::size_t kMappedBitmap = std::size_t{256} << 10;
+// In front of a mapped bitmap's pixels: the length of its mapping.
+constexpr std::size_t kMappingHeader = 64;
+
+void unmapBitmap(void* pixels) {
+    unsigned char* const mapping = static_cast<unsigned char*>(pixels) - kMappingHeader;
+    std::size_t length = 0;
+    std::memcpy(&length, mapping, sizeof length);
+    ::munmap(mapping, length);
+}
+
+// A white-to-be bitmap of width × height premultiplied ARGB pixels; null when there is no memory.
+QImage newBitmap(int width, int height) {
+    constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
+    const auto stride = static_cast<std::size_t>(width) * 4;
+    const std::size_t bytes = stride * static_cast<std::size_t>(height);
+    if (bytes >= kMappedBitmap && bytes / stride == static_cast<std::size_t>(height)) {
+        const std::size_t length = bytes + kMappingHeader;
+        void* const mapping =
+            ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapping != MAP_FAILED) {
+#ifdef MADV_POPULATE_WRITE
+            // A hint: without it the pages come as they are first drawn on.
+            ::madvise(mapping, length, MADV_POPULATE_WRITE);
+#endif
+            std::memcpy(mapping, &length, sizeof length);
+            unsigned char* const pixels = static_cast<unsigned char*>(mapping) + kMappingHeader;
+            QImage image(pixels, width, height, static_cast<qsizetype>(stride), kFormat,
+                         unmapBitmap, pixels);
+            if (!image.isNull()) {
+                return image;
+            }
+            ::munmap(mapping, length);
+        }
+    }
+    return {width, height, kFormat};
+}
 
 // MuPDF's allocations, counted against a limit; each block carries its capacity in front.
 struct CountedHeap {
@@ -421,6 +463,18 @@ struct PdfRasterizer::Impl {
     int pages = 0;
     // Pages whose fonts have been prepared for drawing.
     std::vector<bool> fontsPrepared;
+    // The contents of one page read by prepare(), with the page's own transform.
+    fz_display_list* prepared = nullptr;
+    int preparedPage = -1;
+    fz_matrix preparedPageCtm = fz_identity;
+    bool preparedDrawn = false;
+
+    void dropPrepared() {
+        fz_drop_display_list(ctx, prepared);
+        prepared = nullptr;
+        preparedPage = -1;
+        preparedDrawn = false;
+    }
 
     // Before a page is first drawn: descriptors for its fonts that lack one. A failure leaves
     // the page as it is.
@@ -446,6 +500,7 @@ struct PdfRasterizer::Impl {
 
     ~Impl() {
         if (ctx) {
+            dropPrepared();
             fz_drop_document(ctx, doc);
             fz_drop_context(ctx);
         }
@@ -518,12 +573,77 @@ void PdfRasterizer::setMemoryLimit(std::size_t bytes) {
     impl_->heap.limit.store(bytes, std::memory_order_relaxed);
 }
 
+bool PdfRasterizer::prepare(int pageIndex, RenderCookie* cookie) {
+    if (pageIndex < 0 || pageIndex >= impl_->pages) {
+        return false;
+    }
+    fz_context* ctx = impl_->ctx;
+    RenderCookie ownCookie;
+    const RenderCookie* const stop = cookie ? cookie : &ownCookie;
+    if (stop->aborted()) {
+        return false;
+    }
+    impl_->dropPrepared();
+    fz_cookie* fzCookie = &stop->impl_->cookie;
+    __atomic_store_n(&fzCookie->abort, 0, __ATOMIC_RELEASE);
+    if (stop->aborted()) {
+        return false;
+    }
+    fz_page* page = nullptr;
+    fz_display_list* list = nullptr;
+    fz_device* device = nullptr;
+    fz_matrix pageCtm = fz_identity;
+    int failed = 0;
+    fz_var(page);
+    fz_var(list);
+    fz_var(device);
+    fz_var(pageCtm);
+    fz_var(fzCookie);
+    fz_var(failed);
+    BudgetWatch watch(fzCookie, impl_->timeBudget);
+    impl_->heap.loading.store(fzCookie, std::memory_order_release);
+    fz_try(ctx) {
+        page = fz_load_page(ctx, impl_->doc, pageIndex);
+        impl_->prepareFonts(pageIndex, page);
+        impl_->heap.loading.store(nullptr, std::memory_order_release);
+        if (pdf_page* pdfPage = pdf_page_from_fz_page(ctx, page)) {
+            pdf_page_transform(ctx, pdfPage, nullptr, &pageCtm);
+        }
+        // Recorded in the space fz_run_page draws in, so that render() replays it with the
+        // transform it would give fz_run_page.
+        list = fz_new_display_list(ctx, fz_bound_page(ctx, page));
+        device = fz_new_list_device(ctx, list);
+        fz_run_page(ctx, page, device, fz_identity, fzCookie);
+        fz_close_device(ctx, device);
+    }
+    fz_always(ctx) {
+        fz_drop_device(ctx, device);
+        fz_drop_page(ctx, page);
+    }
+    fz_catch(ctx) {
+        failed = 1;
+    }
+    impl_->heap.loading.store(nullptr, std::memory_order_release);
+    watch.stop();
+    // Only a whole reading stands for the page: anything less leaves it to be drawn directly,
+    // which meets the same faults and keeps what it drew.
+    if (failed || __atomic_load_n(&fzCookie->abort, __ATOMIC_ACQUIRE) != 0 ||
+        fzCookie->errors > 0) {
+        fz_drop_display_list(ctx, list);
+        return false;
+    }
+    impl_->prepared = list;
+    impl_->preparedPage = pageIndex;
+    impl_->preparedPageCtm = pageCtm;
+    return true;
+}
+
 QImage PdfRasterizer::render(int pageIndex, const RectD& box, int width, int height, double scaleX,
                              double scaleY, RenderCookie* cookie) {
     if (pageIndex < 0 || pageIndex >= impl_->pages || width <= 0 || height <= 0) {
         return {};
     }
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage image = newBitmap(width, height);
     if (image.isNull()) {
         return {};
     }
@@ -550,6 +670,11 @@ QImage PdfRasterizer::render(int pageIndex, const RectD& box, int width, int hei
                                 static_cast<float>(-scaleY),
                                 static_cast<float>(-box.minX() * scaleX),
                                 static_cast<float>(height + box.minY() * scaleY)};
+    if (impl_->prepared && impl_->preparedPage != pageIndex && impl_->preparedDrawn) {
+        impl_->dropPrepared();
+    }
+    fz_display_list* prepared = impl_->preparedPage == pageIndex ? impl_->prepared : nullptr;
+    fz_var(prepared);
     fz_page* page = nullptr;
     fz_pixmap* pixmap = nullptr;
     fz_device* device = nullptr;
@@ -564,23 +689,30 @@ QImage PdfRasterizer::render(int pageIndex, const RectD& box, int width, int hei
     // A page with many annotations may take long to load: the cookie stops that too.
     impl_->heap.loading.store(fzCookie, std::memory_order_release);
     fz_try(ctx) {
-        page = fz_load_page(ctx, impl_->doc, pageIndex);
-        impl_->prepareFonts(pageIndex, page);
-        impl_->heap.loading.store(nullptr, std::memory_order_release);
         // fz_run_page applies the page's own transform (rotation, flip, box origin) first;
         // undoing it leaves PDF default user space, which toPixels maps.
         fz_matrix pageCtm = fz_identity;
-        pdf_page* pdfPage = pdf_page_from_fz_page(ctx, page);
-        if (pdfPage) {
-            pdf_page_transform(ctx, pdfPage, nullptr, &pageCtm);
+        if (prepared) {
+            pageCtm = impl_->preparedPageCtm;
+        } else {
+            page = fz_load_page(ctx, impl_->doc, pageIndex);
+            impl_->prepareFonts(pageIndex, page);
+            if (pdf_page* pdfPage = pdf_page_from_fz_page(ctx, page)) {
+                pdf_page_transform(ctx, pdfPage, nullptr, &pageCtm);
+            }
         }
+        impl_->heap.loading.store(nullptr, std::memory_order_release);
         const fz_matrix ctm = fz_concat(fz_invert_matrix(pageCtm), toPixels);
         pixmap = fz_new_pixmap_with_data(ctx, fz_device_bgr(ctx), width, height, nullptr, 1, stride,
                                          samples);
         fz_clear_pixmap_with_value(ctx, pixmap, 0xFF);
         device = fz_new_draw_device(ctx, fz_identity, pixmap);
         drawing = 1;
-        fz_run_page(ctx, page, device, ctm, fzCookie);
+        if (prepared) {
+            fz_run_display_list(ctx, prepared, device, ctm, fz_infinite_rect, fzCookie);
+        } else {
+            fz_run_page(ctx, page, device, ctm, fzCookie);
+        }
         fz_close_device(ctx, device);
     }
     fz_always(ctx) {
@@ -593,6 +725,9 @@ QImage PdfRasterizer::render(int pageIndex, const RectD& box, int width, int hei
     }
     impl_->heap.loading.store(nullptr, std::memory_order_release);
     watch.stop();
+    if (prepared) {
+        impl_->preparedDrawn = true;
+    }
     // An error or the budget stops the drawing where it is: what was drawn stays. Closing the
     // device may fail too, leaving groups it had open undrawn.
     if ((failed && !drawing) || cookie->aborted()) {

@@ -53,6 +53,11 @@ class PdfRasterizer {
     QImage render(int pageIndex, const RectD& box, int width, int height, double scaleX,
                   double scaleY, RenderCookie* cookie);
 
+    // Loads the page and reads its contents ahead of its first drawing, so that the next
+    // drawings of that page only draw. One page is held so at a time; drawing another page after
+    // it was drawn lets it go. False when the reading failed or was stopped; nothing is then held.
+    bool prepare(int pageIndex, RenderCookie* cookie);
+
     static constexpr std::chrono::milliseconds kDefaultTimeBudget{10000};
     static constexpr std::size_t kDefaultMemoryLimit = std::size_t{1} << 30;
     // How long one render may draw.

@@ -24,6 +24,8 @@
 #include "application/quill_document_controller.h"
 #include "application/recent_documents.h"
 #include "application/strings_table.h"
+#include "display/image_field_view.h"
+#include "display/page_layer.h"
 #include "isolated_settings.h"
 #include "recording_alert_presenter.h"
 #include "support/pdf_builder.h"
@@ -271,6 +273,57 @@ TEST_F(DocumentOpeningTest, ClosingTheWindowReleasesProviderAndDescriptor) {
     // Readers not yet done when the window closed let go once they are.
     EXPECT_TRUE(QTest::qWaitFor([&] { return provider.expired(); }, 10000));
     EXPECT_EQ(descriptorsOn(pdf), 0u);
+}
+
+// The first page is read for drawing while the window is made: the window shows that page, and
+// a window closed, or a document dropped, before it arrives lets the file go all the same.
+TEST_F(DocumentOpeningTest, TheFirstPageReadWhileTheWindowIsMadeIsTheOneShown) {
+    using qm::test::fillRect;
+    const std::string pdf = files_.write(
+        "colours.pdf",
+        qm::test::buildPdf(
+            {qm::test::TestPage{{0, 0, 200, 100}, {}, 0, fillRect({0, 0, 200, 100}, 1, 0, 0)},
+             qm::test::TestPage{{0, 0, 200, 100}, {}, 0, fillRect({0, 0, 200, 100}, 0, 0, 1)}}));
+    QuillDocumentController controller(alerts_);
+    {
+        const auto outcome = controller.openDocumentWithContentsOfPath(pdf, true);
+        ASSERT_NE(outcome.document, nullptr);
+        const ImageFieldView* const view = outcome.document->windowController()->imageFieldView();
+        ASSERT_NE(view, nullptr);
+        const auto firstLayer = [view] {
+            return view->continuousLayers().empty() ? view->firstLayer()
+                                                    : view->continuousLayers().front();
+        };
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return firstLayer() && !firstLayer()->contents.isNull(); }, 10000));
+        const QImage shown = firstLayer()->contents;
+        const QRgb centre = shown.pixel(shown.width() / 2, shown.height() / 2);
+        EXPECT_GT(qRed(centre), 200);
+        EXPECT_LT(qBlue(centre), 40);
+        outcome.document->windowController()->window().close();
+        QCoreApplication::processEvents();
+    }
+    {
+        // Closed at once, before anything could be drawn.
+        const auto outcome = controller.openDocumentWithContentsOfPath(pdf, true);
+        ASSERT_NE(outcome.document, nullptr);
+        const std::weak_ptr<const qm::DataProvider> provider = outcome.document->pdfDataProvider();
+        outcome.document->windowController()->window().close();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return provider.expired(); }, 10000));
+    }
+    {
+        // Read but never given a window.
+        std::weak_ptr<const qm::DataProvider> provider;
+        {
+            NormalPDFDocument document;
+            ASSERT_FALSE(document.readFromPath(pdf));
+            provider = document.pdfDataProvider();
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return provider.expired(); }, 10000));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return descriptorsOn(pdf) == 0u; }, 10000));
+    EXPECT_TRUE(controller.documents().empty());
 }
 
 TEST_F(DocumentOpeningTest, ProviderServesEachReaderItsOwnRange) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/qm_pdf_document_wrapper.h"
+#include "display/render_source.h"
 #include "platform/pdf_rasterizer.h"
 #include "support/pdf_builder.h"
 
@@ -344,6 +345,141 @@ TEST(RasterizerTest, APageOfOneLongTextRunDrawsInFull) {
     const QImage image = rasterizer->render(0, {0, 0, 100, 100}, 100, 100, 1, 1, &cookie);
     // The blue drawn after the text is there: the drawing was not cut short.
     expectProbes(image, {{50, 90, Colour::Blue}});
+}
+
+// Pages with text in Helvetica beside coloured squares, in the shapes whose own transform
+// differs: plain, cropped off its origin, and turned each way.
+std::string readAheadPdf() {
+    const std::string marks = fillRect({10, 10, 30, 20}, 1, 0, 0) +
+                              fillRect({150, 60, 40, 30}, 0, 0, 1) +
+                              "BT /F1 14 Tf 1 0 0 1 45 40 Tm (Read ahead Wg) Tj ET\n";
+    std::vector<TestPage> pages;
+    pages.push_back(TestPage{{0, 0, 200, 100}, {}, 0, marks});
+    pages.push_back(TestPage{{0, 0, 200, 100}, RectD{5, 8, 180, 85}, 0, marks});
+    for (const int rotate : {90, 180, 270}) {
+        pages.push_back(TestPage{{0, 0, 200, 100}, RectD{5, 8, 180, 85}, rotate, marks});
+    }
+    return qm::test::buildPdf(pages, [](QPDF& pdf) {
+        QPDFObjectHandle font =
+            QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        QPDFObjectHandle fonts = QPDFObjectHandle::newDictionary();
+        fonts.replaceKey("/F1", pdf.makeIndirectObject(font));
+        QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+        resources.replaceKey("/Font", fonts);
+        for (QPDFObjectHandle page : pdf.getAllPages()) {
+            page.replaceKey("/Resources", resources);
+        }
+    });
+}
+
+// A page read ahead is drawn from what was read: at any box and size it gives the pixels a
+// direct drawing gives, and so does a later drawing of it once another page was drawn.
+TEST(RasterizerTest, APageReadAheadDrawsAsADirectDrawing) {
+    const std::string bytes = readAheadPdf();
+    auto direct = qm::PdfRasterizer::open(qm::test::memoryProvider(bytes));
+    ASSERT_TRUE(direct);
+    struct Drawing {
+        RectD box;
+        int width, height;
+    };
+    const Drawing drawings[] = {
+        {{0, 0, 200, 100}, 400, 200}, {{5, 8, 180, 85}, 90, 43}, {{40, 30, 60, 30}, 240, 90}};
+    for (int page = 0; page < direct->pageCount(); ++page) {
+        SCOPED_TRACE(page);
+        auto ahead = qm::PdfRasterizer::open(qm::test::memoryProvider(bytes));
+        ASSERT_TRUE(ahead);
+        ASSERT_TRUE(ahead->prepare(page, nullptr));
+        for (const Drawing& d : drawings) {
+            const double sx = d.width / d.box.width(), sy = d.height / d.box.height();
+            const QImage expected = direct->render(page, d.box, d.width, d.height, sx, sy, nullptr);
+            ASSERT_FALSE(expected.isNull());
+            EXPECT_EQ(ahead->render(page, d.box, d.width, d.height, sx, sy, nullptr), expected)
+                << d.width << "x" << d.height;
+        }
+        const int other = (page + 1) % direct->pageCount();
+        EXPECT_FALSE(ahead->render(other, {0, 0, 200, 100}, 20, 10, 0.1, 0.1, nullptr).isNull());
+        EXPECT_EQ(ahead->render(page, {0, 0, 200, 100}, 400, 200, 2, 2, nullptr),
+                  direct->render(page, {0, 0, 200, 100}, 400, 200, 2, 2, nullptr));
+    }
+    // Nothing is read for a page the document does not have or after a stop.
+    EXPECT_FALSE(direct->prepare(direct->pageCount(), nullptr));
+    EXPECT_FALSE(direct->prepare(-1, nullptr));
+    qm::RenderCookie stopped;
+    stopped.abort();
+    EXPECT_FALSE(direct->prepare(0, &stopped));
+    EXPECT_FALSE(direct->render(0, {0, 0, 200, 100}, 20, 10, 0.1, 0.1, nullptr).isNull());
+}
+
+// A wrapper drawing from a source whose first page is being read ahead draws every page, and
+// stopping it while that reading is still loading the page returns at once.
+TEST(RenderingTest, TheFirstPageReadAheadServesTheWrappersDrawings) {
+    {
+        const auto provider = qm::test::memoryProvider(readAheadPdf());
+        const auto source = std::make_shared<RenderSource>(provider);
+        ASSERT_TRUE(RenderSource::prepareAhead(source, 0));
+        // One reading at a time.
+        EXPECT_FALSE(RenderSource::prepareAhead(source, 0));
+        QMPDFDocumentWrapper wrapper(provider, nullptr, source);
+        expectProbes(render(wrapper, 0, {0, 0, 200, 100}, {200, 100}),
+                     {{20, 80, Colour::Red}, {170, 20, Colour::Blue}, {100, 95, Colour::White}});
+        expectProbes(render(wrapper, 1, {5, 8, 180, 85}, {180, 85}),
+                     {{15, 72, Colour::Red}, {165, 12, Colour::Blue}, {100, 80, Colour::White}});
+        // Opened already: nothing more to read ahead.
+        EXPECT_FALSE(RenderSource::prepareAhead(source, 0));
+    }
+    {
+        // More notes than elsewhere: the reading ahead starts before the drawing is asked for,
+        // and a warm process loads them faster.
+        const auto provider = qm::test::memoryProvider(manyNotesPdf(4 * kManyNotes));
+        const auto source = std::make_shared<RenderSource>(provider);
+        ASSERT_TRUE(RenderSource::prepareAhead(source, 0));
+        QMPDFDocumentWrapper wrapper(provider, nullptr, source);
+        std::atomic<int> calls{0};
+        wrapper.requestImageAtPage(0, {0, 0, 600, 800}, {60, 80}, {}, nullptr, 8,
+                                   [&](const QImage&) { ++calls; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_FALSE(wrapper.operations().empty()) << "the page loaded too fast";
+        const auto stop = std::chrono::steady_clock::now();
+        wrapper.stopAllOperations();
+        EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::seconds(1));
+        EXPECT_EQ(calls, 0);
+        // The stopped reading left the page to be drawn directly.
+        expectProbes(render(wrapper, 1, {0, 0, 100, 100}, {10, 10}), {{5, 5, Colour::Blue}});
+    }
+}
+
+// Large bitmaps live in pages of their own: the pixels stay with the image and its copies,
+// whatever becomes of the rasteriser, and are let go with the last copy.
+TEST(RasterizerTest, ALargeBitmapOutlivesItsRasteriser) {
+    TestPage page;
+    page.content = fillRect({20, 10, 40, 30}, 1, 0, 0);
+    const std::string bytes = qm::test::buildPdf({page});
+    struct Size {
+        int width, height;
+    };
+    // Below and above the size that gets its own pages; one narrow and tall.
+    for (const Size size : {Size{40, 20}, Size{800, 400}, Size{10, 50000}, Size{1200, 600}}) {
+        SCOPED_TRACE(size.width);
+        QImage kept;
+        {
+            auto rasterizer = qm::PdfRasterizer::open(qm::test::memoryProvider(bytes));
+            ASSERT_TRUE(rasterizer);
+            const QImage drawn =
+                rasterizer->render(0, {0, 0, 200, 100}, size.width, size.height, size.width / 200.0,
+                                   size.height / 100.0, nullptr);
+            ASSERT_EQ(drawn.size(), QSize(size.width, size.height));
+            kept = drawn;
+        }
+        const QImage copy = kept;
+        kept = QImage();
+        // PDF (40, 25), inside the red square, and (150, 80), outside it.
+        EXPECT_EQ(colourAt(copy, size.width * 40 / 200, size.height * 75 / 100), Colour::Red);
+        EXPECT_EQ(colourAt(copy, size.width * 150 / 200, size.height * 20 / 100), Colour::White);
+        // Drawing on the image changes only it.
+        QImage changed = copy;
+        changed.fill(Qt::blue);
+        EXPECT_EQ(colourAt(copy, size.width * 40 / 200, size.height * 75 / 100), Colour::Red);
+    }
 }
 
 }  // namespace

@@ -99,6 +99,25 @@ QPixmap ImageLoader::pixmap(std::string_view name, QSize size, qreal devicePixel
     return drawn;
 }
 
+void ImageLoader::drawAhead() {
+    std::error_code error;
+    for (auto entry = std::filesystem::directory_iterator(directory_, error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        const std::filesystem::path& file = entry->path();
+        if (file.extension() != ".svg") {
+            continue;
+        }
+        const std::string name = file.stem().string();
+        const QSize size = naturalSize(name);
+        if (size.isEmpty()) {
+            continue;
+        }
+        for (const qreal ratio : {1.0, 2.0}) {
+            pixmap(name, size, ratio);
+        }
+    }
+}
+
 QIcon ImageLoader::icon(std::string_view name) {
     const QSize size = naturalSize(name);
     if (size.isEmpty()) {

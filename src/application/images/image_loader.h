@@ -37,6 +37,9 @@ class ImageLoader {
     // The image at its own size for 1× and 2× screens, with the "_On" image, when there is one,
     // as the icon's On state. Null when there is no such image.
     QIcon icon(std::string_view name);
+    // Reads every image of the folder and draws it at its own size for 1× and 2× screens, as
+    // icon() and the side bar ask for them, so that a window made later finds them drawn.
+    void drawAhead();
 
   private:
     QSvgRenderer* renderer(std::string_view name);

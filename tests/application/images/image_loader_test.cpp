@@ -1,12 +1,14 @@
 #include "application/images/image_loader.h"
 
 #include <QImage>
+#include <QString>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "application/temp_directory.h"
 #include "support/qt_application.h"
 
 namespace {
@@ -83,6 +85,34 @@ TEST_F(ImageLoaderTest, IconCarriesTheOnImageAsItsOnState) {
               loader.pixmap("SB_thumbnail_On", {33, 23}, 1.0)
                   .toImage()
                   .convertToFormat(QImage::Format_ARGB32));
+}
+
+// What is drawn ahead no longer needs its file; files that are no usable image are passed by.
+TEST(ImageLoaderAheadTest, ImagesDrawnAheadNeedNoFileAfterwards) {
+    qm::test::ensureApplication();
+    const qm::test::TempDirectory folder;
+    const std::string square = R"(<svg xmlns="http://www.w3.org/2000/svg" width="12" height="8">)"
+                               R"(<rect width="12" height="8" fill="#%1"/></svg>)";
+    folder.write("mark.svg", QString::fromStdString(square).arg("ff0000").toStdString());
+    folder.write("mark_On.svg", QString::fromStdString(square).arg("0000ff").toStdString());
+    folder.write("broken.svg", "<svg");
+    folder.write("two words.svg", QString::fromStdString(square).arg("00ff00").toStdString());
+    folder.write("notes.txt", "not an image");
+    qm::ImageLoader loader(folder.path());
+    loader.drawAhead();
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        std::filesystem::remove(entry.path());
+    }
+    const QIcon icon = loader.icon("mark");
+    ASSERT_FALSE(icon.isNull());
+    const QImage on = icon.pixmap(QSize(12, 8), 2.0, QIcon::Normal, QIcon::On).toImage();
+    ASSERT_EQ(on.size(), QSize(24, 16));
+    EXPECT_EQ(qBlue(on.pixel(12, 8)), 255);
+    EXPECT_EQ(qRed(loader.pixmap("mark", {12, 8}, 1.0).toImage().pixel(6, 4)), 255);
+
+    // A folder that is not there is no error.
+    qm::ImageLoader missing(folder.path() / "gone");
+    missing.drawAhead();
 }
 
 TEST(ImageLoaderSharedTest, FindsTheInstalledImages) {
