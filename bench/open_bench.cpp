@@ -3,17 +3,21 @@
 // view, to the images of every thumbnail in view, and to the end of the analysis, and the longest
 // time the main thread went without serving its event loop (from the open call on, the open
 // itself included), measured by a timer firing every millisecond. As in the viewer, the document
-// is opened once the start window is up.
-//   open_bench PDF [--timeout SECONDS]
+// is opened once the start window is up. With --links it also waits for the first page's links
+// to reach the page view (for a first page that has an "Annots" array), so that what the window
+// holds while it reads them counts too.
+//   open_bench PDF [--timeout SECONDS] [--links]
 // The line before the last gives the first page's pixel size and the resolution that draws a
 // page of that size (for comparison with other renderers); the last line is
-//   first_page_ms=N thumbnails_ms=N analysis_ms=N longest_stall_ms=N
+//   first_page_ms=N thumbnails_ms=N analysis_ms=N longest_stall_ms=N [links_ms=N]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QTimer>
@@ -36,11 +40,20 @@ int main(int argc, char** argv) {
     // As the viewer does.
     qm::prepareHeapForThreads();
     double timeoutSeconds = 120;
+    bool waitForLinks = false;
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--links") == 0) {
+            waitForLinks = true;
+        } else {
+            arguments.push_back(argv[i]);
+        }
+    }
     const char* const path = qm::bench::parseArguments(
-        argc, argv,
+        static_cast<int>(arguments.size()), arguments.data(),
         {{"--timeout", [&](const char* value) { timeoutSeconds = std::strtod(value, nullptr); }}});
     if (!path) {
-        std::fprintf(stderr, "usage: open_bench PDF [--timeout SECONDS]\n");
+        std::fprintf(stderr, "usage: open_bench PDF [--timeout SECONDS] [--links]\n");
         return 2;
     }
     qm::bench::useOffscreenPlatformByDefault();
@@ -65,6 +78,7 @@ int main(int argc, char** argv) {
     std::optional<double> firstPage;
     std::optional<double> thumbnails;
     std::optional<double> analysis;
+    std::optional<double> links;
     QSize firstPagePixels;
     qm::RectD firstPageBox;
     const auto elapsed = [&] {
@@ -103,7 +117,14 @@ int main(int argc, char** argv) {
             generator->pdfParseDocumentOperation()->isFinished()) {
             analysis = elapsed();
         }
-        if ((firstPage && thumbnails && analysis) || elapsed() > timeoutSeconds * 1000) {
+        if (waitForLinks && !links && view) {
+            if (const auto shown = view->showingPages().find(0);
+                shown != view->showingPages().end() && shown->second && shown->second->annots) {
+                links = elapsed();
+            }
+        }
+        if ((firstPage && thumbnails && analysis && (links || !waitForLinks)) ||
+            elapsed() > timeoutSeconds * 1000) {
             QCoreApplication::quit();
         }
     });
@@ -121,9 +142,13 @@ int main(int argc, char** argv) {
     const auto ms = [](const std::optional<double>& value) {
         return value ? std::to_string(static_cast<long long>(*value + 0.5)) : std::string("none");
     };
-    std::printf("first_page_ms=%s thumbnails_ms=%s analysis_ms=%s longest_stall_ms=%s\n",
+    std::printf("first_page_ms=%s thumbnails_ms=%s analysis_ms=%s longest_stall_ms=%s",
                 ms(firstPage).c_str(), ms(thumbnails).c_str(), ms(analysis).c_str(),
                 ms(longestStall).c_str());
+    if (waitForLinks) {
+        std::printf(" links_ms=%s", ms(links).c_str());
+    }
+    std::printf("\n");
     controller->window().close();
-    return firstPage && thumbnails && analysis ? 0 : 1;
+    return firstPage && thumbnails && analysis && (links || !waitForLinks) ? 0 : 1;
 }
