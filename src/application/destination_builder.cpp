@@ -271,6 +271,24 @@ long long destination_builder::find_named_destination(const std::string& name) c
 
 std::optional<std::vector<LinkAnnotation>> destination_builder::annotations_for_page(
     QPDFObjectHandle page) const {
+    return read_annotations(std::move(page), nullptr);
+}
+
+std::optional<std::vector<LinkAnnotation>> destination_builder::annotations_for_page(
+    QPDFObjectHandle page, released_annotations& released) const {
+    return read_annotations(std::move(page), &released);
+}
+
+std::optional<LinkAnnotation> destination_builder::link_of_annotation(
+    QPDFObjectHandle annotation) const {
+    if (!annotation.isDictionary() || !isNamed(annotation.getKey("/Subtype"), "/Link")) {
+        return std::nullopt;
+    }
+    return make_link_annotation(annotation);
+}
+
+std::optional<std::vector<LinkAnnotation>> destination_builder::read_annotations(
+    QPDFObjectHandle page, released_annotations* released) const {
     std::optional<std::vector<LinkAnnotation>> links;
     try {
         if (!page.isDictionary()) {
@@ -285,11 +303,28 @@ std::optional<std::vector<LinkAnnotation>> destination_builder::annotations_for_
         for (int i = 0; i < n; ++i) {
             try {
                 QPDFObjectHandle annotation = annots.getArrayItem(i);
-                if (!annotation.isDictionary() ||
-                    !isNamed(annotation.getKey("/Subtype"), "/Link")) {
-                    continue;
+                const bool releasable = released && annotation.isIndirect();
+                if (releasable) {
+                    if (const auto known = released->find(annotation.getObjGen());
+                        known != released->end()) {
+                        if (known->second) {
+                            links->push_back(*known->second);
+                        }
+                        continue;
+                    }
                 }
-                if (std::optional<LinkAnnotation> link = make_link_annotation(annotation)) {
+                std::optional<LinkAnnotation> link = link_of_annotation(annotation);
+                // Only annotations are let go of: an item naming a page or the page tree (a
+                // broken file) stays for the walks that need it.
+                if (releasable && annotation.isDictionary() &&
+                    annotation.getKey("/Subtype").isName() &&
+                    !isNamed(annotation.getKey("/Type"), "/Page") &&
+                    !isNamed(annotation.getKey("/Type"), "/Pages")) {
+                    const QPDFObjGen id = annotation.getObjGen();
+                    released->emplace(id, link);
+                    annotation.getOwningQPDF()->replaceObject(id, QPDFObjectHandle::newNull());
+                }
+                if (link) {
                     links->push_back(std::move(*link));
                 }
             } catch (const std::exception&) {

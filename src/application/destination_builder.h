@@ -45,6 +45,17 @@ class destination_builder {
     // page has no "Annots" array. Never throws.
     std::optional<std::vector<LinkAnnotation>> annotations_for_page(QPDFObjectHandle page) const;
 
+    // What annotation objects made once their document let go of them: an annotation listed
+    // again (by another page, or twice by one) makes the same link without its object.
+    using released_annotations =
+        std::unordered_map<QPDFObjGen, std::optional<LinkAnnotation>, obj_gen_hash>;
+    // The same, for a document kept only to read links: each annotation object read is replaced
+    // by the null object in its document, so that a page with thousands of annotations leaves
+    // none of them built there (qpdf keeps every object it has read). What each made goes into
+    // `released`, which the caller keeps for the later pages of that document.
+    std::optional<std::vector<LinkAnnotation>> annotations_for_page(
+        QPDFObjectHandle page, released_annotations& released) const;
+
     // The outline root; null when the outline phase never started.
     const std::shared_ptr<TableOfContentsItem>& root() const { return m_root; }
 
@@ -70,6 +81,10 @@ class destination_builder {
                                                                          int depth) const;
     long long outline_item_destination(QPDFObjectHandle item) const;
     std::optional<LinkAnnotation> make_link_annotation(QPDFObjectHandle annotation) const;
+    // The link an item of an "Annots" array makes, if any.
+    std::optional<LinkAnnotation> link_of_annotation(QPDFObjectHandle annotation) const;
+    std::optional<std::vector<LinkAnnotation>> read_annotations(
+        QPDFObjectHandle page, released_annotations* released) const;
     static std::optional<LinkAnnotation> make_uri_link(QPDFObjectHandle action, qm::RectD rect);
     std::optional<LinkAnnotation> make_goto_link(QPDFObjectHandle destination,
                                                  qm::RectD rect) const;

@@ -70,6 +70,8 @@ void readLinks(const std::shared_ptr<LinkReader::State>& state,
             receiver.destinationsRead(builder);
         }
     });
+    // The annotation objects read so far, let go of by the document.
+    pdf::destination_builder::released_annotations released;
     for (;;) {
         QPDFObjGen page;
         {
@@ -84,7 +86,7 @@ void readLinks(const std::shared_ptr<LinkReader::State>& state,
         LinkReader::Links links;
         if (opened) {
             try {
-                if (auto read = builder->annotations_for_page(pdf.getObject(page))) {
+                if (auto read = builder->annotations_for_page(pdf.getObject(page), released)) {
                     links = std::make_shared<const std::vector<LinkAnnotation>>(std::move(*read));
                 }
             } catch (const std::exception&) {

@@ -246,6 +246,49 @@ TEST(DestinationBuilderTest, LinkAnnotationsFollowTheirFirstActionAndKeepTheRect
     EXPECT_FALSE(d.builder->annotations_for_page(QPDFObjectHandle::newNull()).has_value());
 }
 
+// A reader that lets go of each annotation it has read leaves none of them built in its
+// document, yet makes the same links as one that keeps them, for annotations listed twice on a
+// page or again on a later page too. Items that are no annotations (a page, the page tree) stay.
+TEST(DestinationBuilderTest, AnnotationsLetGoOfOnceReadStillMakeTheirLinksWhereverListed) {
+    Objects objects = wellFormed();
+    const std::string inlineLink =
+        "<< /Type /Annot /Subtype /Link /Rect [1 2 3 4] /A << /S /URI /URI (https://in.line/) >> "
+        ">>";
+    objects[6] = page(3, "/Annots [40 0 R 40 0 R 42 0 R 5 0 R 2 0 R " + inlineLink + " 46 0 R]");
+    constexpr int kPages[] = {5, 6, 7};
+
+    Loaded kept = load(objects);
+    ASSERT_TRUE(kept.builder);
+    std::map<int, std::string> expected;
+    for (const int number : kPages) {
+        const auto links = kept.builder->annotations_for_page(kept.object(number));
+        ASSERT_TRUE(links.has_value()) << number;
+        expected[number] = describe(*links);
+    }
+    // The page listing annotations again makes each link as often as listed.
+    ASSERT_EQ(kept.builder->annotations_for_page(kept.object(6))->size(), 4u);
+
+    Loaded letGo = load(objects);
+    ASSERT_TRUE(letGo.builder);
+    pdf::destination_builder::released_annotations released;
+    for (const int number : kPages) {
+        SCOPED_TRACE(number);
+        const auto links = letGo.builder->annotations_for_page(letGo.object(number), released);
+        ASSERT_TRUE(links.has_value());
+        EXPECT_EQ(describe(*links), expected[number]);
+        for (int annotation = 40; annotation <= 56; ++annotation) {
+            EXPECT_TRUE(letGo.object(annotation).isNull()) << annotation;
+        }
+        for (const int node : {2, 3, 5, 6, 7}) {
+            EXPECT_TRUE(letGo.object(node).isDictionary()) << node;
+        }
+    }
+    // Read again, a page's links come from what its annotations made.
+    const auto again = letGo.builder->annotations_for_page(letGo.object(5), released);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(describe(*again), expected[5]);
+}
+
 TEST(DestinationBuilderTest, MalformedStructuresStopTheirPhaseAndKeepEarlierResults) {
     struct Case {
         const char* name;
