@@ -51,7 +51,8 @@ std::optional<DocumentError> NormalPDFDocument::readFromPath(const std::string& 
     auto pages = std::make_shared<std::promise<qm::PdfDocument::Pages>>();
     probedPages_ = pages->get_future();
     if (!qm::startDetachedThread([pages, provider = fileHandle_] {
-            pages->set_value(qm::PdfDocument::readPages(provider));
+            qm::PdfDocument::readPages(
+                provider, [&](qm::PdfDocument::Pages read) { pages->set_value(std::move(read)); });
         })) {
         // No thread to spare: the probe walks the page tree itself when the window takes it.
         probedPages_ = {};

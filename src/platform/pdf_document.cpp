@@ -154,12 +154,26 @@ void PdfDocument::adoptPages(const Pages& pages) {
 }
 
 PdfDocument::Pages PdfDocument::readPages(std::shared_ptr<const DataProvider> provider) {
+    std::unique_ptr<PdfDocument> read;
+    return readPagesKeeping(std::move(provider), read);
+}
+
+void PdfDocument::readPages(std::shared_ptr<const DataProvider> provider,
+                            const std::function<void(Pages)>& deliver) {
+    // Closed after the delivery.
+    std::unique_ptr<PdfDocument> read;
+    deliver(readPagesKeeping(std::move(provider), read));
+}
+
+PdfDocument::Pages PdfDocument::readPagesKeeping(std::shared_ptr<const DataProvider> provider,
+                                                 std::unique_ptr<PdfDocument>& read) {
     try {
         OpenResult opened = openWithoutPages(provider);
         if (!opened.document) {
             return {};
         }
-        PdfDocument& document = *opened.document;
+        read = std::move(opened.document);
+        PdfDocument& document = *read;
         // Its objects are read for the pages anyway: the root is where the walk starts.
         const auto catalog =
             std::make_shared<const CatalogFacts>(readCatalogFacts(*document.qpdf_));

@@ -91,6 +91,10 @@ class PdfDocument {
                                        const std::string& password = {});
     // Opens the document on the calling thread and returns its pages; never throws.
     static Pages readPages(std::shared_ptr<const DataProvider> provider);
+    // The same, handing the pages to `deliver` (called once) before the document read for them
+    // is closed, which for a file of many objects takes a while.
+    static void readPages(std::shared_ptr<const DataProvider> provider,
+                          const std::function<void(Pages)>& deliver);
 
     // Made only by open().
     class Key {
@@ -136,6 +140,9 @@ class PdfDocument {
                                    const std::function<void(const PdfFileFacts&)>& onFileRead,
                                    bool walkPages = true);
     void walkPageTree();
+    // readPages(), leaving the document it read in `read`.
+    static Pages readPagesKeeping(std::shared_ptr<const DataProvider> provider,
+                                  std::unique_ptr<PdfDocument>& read);
 
     std::shared_ptr<const DataProvider> provider_;
     std::unique_ptr<QPDF> qpdf_;

@@ -278,6 +278,52 @@ TEST(PdfDocumentTest, ADocumentOpenedWithoutPagesTakesThePagesReadElsewhere) {
     EXPECT_FALSE(PdfDocument::openWithoutPages(test::memoryProvider("hello")).document);
 }
 
+// Closing a document of many objects takes a while: the pages are handed over while the document
+// read for them still holds the bytes (it and its input: two holders more than the caller's),
+// and are those readPages() returns. Bytes that are no PDF are answered too.
+TEST(PdfDocumentTest, PagesAreHandedOverBeforeTheDocumentReadForThemCloses) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t pages;
+    };
+    const Case cases[] = {
+        {"three pages", test::buildBlankPdf(3), 3},
+        // Enough pages to be walked on several threads.
+        {"a long page list", test::buildBlankPdf(600), 600},
+        {"no PDF", "hello", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto provider = test::memoryProvider(c.bytes);
+        int deliveries = 0;
+        long holdersAtDelivery = 0;
+        PdfDocument::Pages delivered;
+        std::thread([&] {
+            PdfDocument::readPages(provider, [&](PdfDocument::Pages pages) {
+                ++deliveries;
+                holdersAtDelivery = provider.use_count();
+                delivered = std::move(pages);
+            });
+        }).join();
+        EXPECT_EQ(deliveries, 1);
+        EXPECT_EQ(provider.use_count(), 1);
+        if (c.pages == 0) {
+            EXPECT_FALSE(delivered.ids || delivered.table);
+            continue;
+        }
+        EXPECT_GE(holdersAtDelivery, 3);
+        ASSERT_TRUE(delivered.ids && delivered.table && delivered.catalog);
+        const PdfDocument::Pages returned = PdfDocument::readPages(provider);
+        ASSERT_TRUE(returned.ids);
+        EXPECT_EQ(delivered.ids->size(), c.pages);
+        EXPECT_EQ(delivered.table->count(), c.pages);
+        for (std::size_t i = 0; i < c.pages; ++i) {
+            EXPECT_EQ((*delivered.ids)[i].object, (*returned.ids)[i].object) << i;
+        }
+    }
+}
+
 TEST(PdfDocumentTest, CatalogFactsAreReadWithThePages) {
     struct Case {
         const char* name;
