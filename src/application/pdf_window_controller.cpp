@@ -539,7 +539,6 @@ void PDFWindowController::setPDFDataProvider(std::shared_ptr<const qm::DataProvi
     _currentPage = 1;
     setShowingPage(1);
     _thumbnailsViewController->setDocumentWrapper(_documentWrapper);
-    _thumbnailsViewController->reload();
 
     // The outline holds its root row until the destinations arrive.
     setOutlineRoot(std::make_shared<TableOfContentsItem>());
@@ -550,6 +549,8 @@ void PDFWindowController::setPDFDataProvider(std::shared_ptr<const qm::DataProvi
     if (!scroll->isAnimatingMagnification()) {
         view->updateLayer();
     }
+    // After the page view's: the first drawing is the page's.
+    _thumbnailsViewController->reload();
 
     if (_pdfParseDocumentGenerator) {
         _pdfParseDocumentGenerator->stopParse();

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -22,6 +23,7 @@
 #include "application/preferences.h"
 #include "display/active_page_handler.h"
 #include "display/link_hit_test.h"
+#include "display/pdf_drawing_operation.h"
 #include "display/qm_pdf_document_wrapper.h"
 #include "isolated_settings.h"
 #include "platform/data_provider.h"
@@ -447,6 +449,33 @@ TEST_F(PDFWindowControllerTest, TheWindowDoesNotWaitForTheLinksAndMayCloseWhileT
         EXPECT_EQ(handle->annots->size(), 2u);
         EXPECT_NE(controller->destinationBuilder(), nullptr);
     }
+}
+
+// The window's first drawing is its page's; the thumbnails' follow, though the strip asks for
+// them while the page view is being set up.
+TEST_F(PDFWindowControllerTest, TheFirstDrawingOfAWindowIsItsPage) {
+    const auto provider = std::make_shared<qm::test::GatedProvider>(linkedPdf());
+    auto controller = std::make_unique<PDFWindowController>(
+        std::function<void()>{}, PDFWindowController::Environment{executor_, &center_});
+    controller->window().setAttribute(Qt::WA_DontShowOnScreen);
+    controller->showWindow();
+    if (controller->rootSplitView()->isSideBarHidden()) {
+        controller->showHideSideBar();
+    }
+    controller->showThumbnail();
+    // Drawings wait for the bytes until the gate opens: the first taken stays running.
+    provider->shut();
+    controller->setPDFDataProvider(provider);
+    const auto operations = controller->documentWrapper()->operations();
+    const auto isThumbnail = [](const std::shared_ptr<qm::Operation>& operation) {
+        const auto drawing = std::dynamic_pointer_cast<PDFDrawingOperation>(operation);
+        return drawing && drawing->owner().lock() != nullptr;
+    };
+    ASSERT_GE(operations.size(), 2u);
+    EXPECT_FALSE(isThumbnail(operations.front()));
+    EXPECT_TRUE(std::any_of(operations.begin(), operations.end(), isThumbnail));
+    provider->open();
+    controller->window().close();
 }
 
 // A page dense with links: the link under the pointer, a click on it, search hits and the
