@@ -16,6 +16,8 @@ struct LinkReader::State {
     std::deque<QPDFObjGen> requests;
     bool abandoned = false;
     bool threaded = false;
+    // The thread waits before it opens its document while this holds.
+    bool held = false;
     std::shared_ptr<qm::MainThreadExecutor> executor;
     std::weak_ptr<Receiver> receiver;
     // Read before attach().
@@ -47,6 +49,13 @@ namespace {
 
 void readLinks(const std::shared_ptr<LinkReader::State>& state,
                const std::shared_ptr<const qm::DataProvider>& provider) {
+    {
+        std::unique_lock lock(state->mutex);
+        state->wake.wait(lock, [&] { return state->abandoned || !state->held; });
+        if (state->abandoned) {
+            return;
+        }
+    }
     QPDF pdf;
     bool opened = false;
     try {
@@ -103,9 +112,10 @@ void readLinks(const std::shared_ptr<LinkReader::State>& state,
 
 }  // namespace
 
-LinkReader::LinkReader(std::shared_ptr<const qm::DataProvider> provider)
+LinkReader::LinkReader(std::shared_ptr<const qm::DataProvider> provider, Start start)
     : state_(std::make_shared<State>()), receiver_(std::make_shared<Receiver>()) {
     state_->receiver = receiver_;
+    state_->held = start == Start::held;
     if (qm::startDetachedThread([state = state_, provider] { readLinks(state, provider); })) {
         state_->threaded = true;
     } else {
@@ -141,6 +151,17 @@ void LinkReader::attach(std::shared_ptr<qm::MainThreadExecutor> executor, Receiv
         state_->post(std::move(work));
     }
     state_->waiting.clear();
+}
+
+void LinkReader::release() {
+    {
+        const std::lock_guard lock(state_->mutex);
+        if (!state_->held) {
+            return;
+        }
+        state_->held = false;
+    }
+    state_->wake.notify_all();
 }
 
 bool LinkReader::requestLinks(QPDFObjGen page) {

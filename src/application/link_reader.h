@@ -24,8 +24,14 @@ class LinkReader {
         std::function<void(QPDFObjGen page, Links links)> linksRead;
     };
 
-    // Starts reading the destinations at once.
-    explicit LinkReader(std::shared_ptr<const qm::DataProvider> provider);
+    enum class Start {
+        // The destinations are read at once.
+        now,
+        // Nothing is read before release(), so as not to slow what is shown first; requests
+        // made meanwhile wait for it.
+        held,
+    };
+    explicit LinkReader(std::shared_ptr<const qm::DataProvider> provider, Start start = Start::now);
     // Abandons the thread without waiting for it: it stops at its next step and nothing more
     // reaches the receiver.
     ~LinkReader();
@@ -34,6 +40,8 @@ class LinkReader {
 
     // Main thread. What was read before arrives now, the rest as it is read.
     void attach(std::shared_ptr<qm::MainThreadExecutor> executor, Receiver receiver);
+    // Lets a reader made held start; nothing once it has. Main thread.
+    void release();
     // Queues the reading of the links of the page whose object is `page`. False when there is
     // no thread to read them: the caller reads them itself.
     bool requestLinks(QPDFObjGen page);

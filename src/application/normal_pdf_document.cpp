@@ -57,7 +57,8 @@ std::optional<DocumentError> NormalPDFDocument::readFromPath(const std::string& 
         // No thread to spare: the probe walks the page tree itself when the window takes it.
         probedPages_ = {};
     }
-    links_ = std::make_unique<LinkReader>(fileHandle_);
+    // Released by the window once its first page shows.
+    links_ = std::make_unique<LinkReader>(fileHandle_, LinkReader::Start::held);
     // The first page is drawn as soon as the window asks for it: MuPDF reads it meanwhile.
     pages_ = std::make_shared<RenderSource>(fileHandle_);
     RenderSource::prepareAhead(pages_, 0);

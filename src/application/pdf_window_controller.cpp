@@ -557,15 +557,21 @@ void PDFWindowController::setPDFDataProvider(std::shared_ptr<const qm::DataProvi
     }
     _pdfParseDocumentGenerator = std::make_unique<PDFParseDocumentGenerator>();
     // The analysis waits for the first page's image so as not to slow its drawing; asking for
-    // its result starts it at once.
+    // its result starts it at once. So does a link reader made held.
     const bool pageImagePending = _documentWrapper->pages() > 0;
     _pdfParseDocumentGenerator->setHeld(pageImagePending);
+    if (!pageImagePending) {
+        linkReader_->release();
+    }
     _pdfParseDocumentGenerator->parseDocument(_documentWrapper->provider(),
                                               PDFParseTargetText | PDFParseTargetImage);
     if (pageImagePending) {
         const auto release = [this] {
             if (_pdfParseDocumentGenerator) {
                 _pdfParseDocumentGenerator->setHeld(false);
+            }
+            if (linkReader_) {
+                linkReader_->release();
             }
         };
         view->whenPageImageArrives(release);

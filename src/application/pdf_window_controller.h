@@ -90,9 +90,10 @@ class PDFWindowController final : public ImageFieldViewDelegate,
 
     // Builds the window's per-document objects; the document sends it once per window.
     // `opened`, when given, is the document already read from `provider` on this thread,
-    // `links` a reader of its destinations and links already started on the same bytes, and
-    // `pages` what the pages are drawn from, its first page perhaps read ahead already. The
-    // outline and the links arrive once read, without holding up the window.
+    // `links` a reader of its destinations and links made on the same bytes (one made held is
+    // let start once the first page shows), and `pages` what the pages are drawn from, its
+    // first page perhaps read ahead already. The outline and the links arrive once read,
+    // without holding up the window.
     void setPDFDataProvider(std::shared_ptr<const qm::DataProvider> provider,
                             std::unique_ptr<qm::PdfDocument> opened = nullptr,
                             std::unique_ptr<LinkReader> links = nullptr,

@@ -451,6 +451,55 @@ TEST_F(PDFWindowControllerTest, TheWindowDoesNotWaitForTheLinksAndMayCloseWhileT
     }
 }
 
+// Bytes in memory that count the reads made of them.
+class CountingProvider final : public qm::DataProvider {
+  public:
+    explicit CountingProvider(const std::string& bytes) : inner_(bytes) {}
+    std::uint64_t size() const override { return inner_.size(); }
+    std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t length) const override {
+        ++reads_;
+        return inner_.readAt(offset, buffer, length);
+    }
+    int reads() const { return reads_; }
+
+  private:
+    qm::MemoryDataProvider inner_;
+    mutable std::atomic<int> reads_{0};
+};
+
+// A reader made held reads nothing, not even the destinations, and answers no request until it
+// is released; then it reads both. One abandoned while held lets go of the bytes unread.
+TEST_F(PDFWindowControllerTest, AHeldLinkReaderReadsNothingUntilReleased) {
+    for (const bool released : {true, false}) {
+        SCOPED_TRACE(released ? "released" : "abandoned");
+        const auto provider = std::make_shared<CountingProvider>(linkedPdf());
+        auto reader = std::make_unique<LinkReader>(provider, LinkReader::Start::held);
+        std::shared_ptr<const pdf::destination_builder> destinations;
+        LinkReader::Links links;
+        reader->attach(executor_, {[&](std::shared_ptr<const pdf::destination_builder> read) {
+                                       destinations = std::move(read);
+                                   },
+                                   [&](QPDFObjGen, LinkReader::Links read) { links = read; }});
+        ASSERT_TRUE(reader->requestLinks(QPDFObjGen(3, 0)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        executor_->runPending();
+        EXPECT_EQ(provider->reads(), 0);
+        EXPECT_EQ(destinations, nullptr);
+        EXPECT_EQ(links, nullptr);
+        if (!released) {
+            reader.reset();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return provider.use_count() == 1; }, 10000));
+            EXPECT_EQ(provider->reads(), 0);
+            continue;
+        }
+        reader->release();
+        ASSERT_TRUE(settle([&] { return destinations != nullptr && links != nullptr; }));
+        EXPECT_GT(provider->reads(), 0);
+        ASSERT_EQ(links->size(), 2u);
+        EXPECT_EQ((*links)[1].page, 2);
+    }
+}
+
 // The window's first drawing is its page's; the thumbnails' follow, though the strip asks for
 // them while the page view is being set up.
 TEST_F(PDFWindowControllerTest, TheFirstDrawingOfAWindowIsItsPage) {
