@@ -8,6 +8,7 @@
 #include "application/error_factory.h"
 #include "application/strings_table.h"
 #include "platform/detached_threads.h"
+#include "platform/thread_heap.h"
 
 namespace {
 
@@ -50,9 +51,15 @@ std::optional<DocumentError> NormalPDFDocument::readFromPath(const std::string& 
     // Not joined: a window closed before the pages are read leaves the thread to finish.
     auto pages = std::make_shared<std::promise<qm::PdfDocument::Pages>>();
     probedPages_ = pages->get_future();
-    if (!qm::startDetachedThread([pages, provider = fileHandle_] {
+    const bool manyObjects = probedDocument_->declaredObjectCount() > kObjectsReadInline;
+    if (!qm::startDetachedThread([pages, provider = fileHandle_, manyObjects] {
             qm::PdfDocument::readPages(
                 provider, [&](qm::PdfDocument::Pages read) { pages->set_value(std::move(read)); });
+            // The document read for them, gone now, took tens of megabytes on a file of many
+            // objects: handed back before the window's other readers grow theirs.
+            if (manyObjects) {
+                qm::releaseFreedHeap();
+            }
         })) {
         // No thread to spare: the probe walks the page tree itself when the window takes it.
         probedPages_ = {};
