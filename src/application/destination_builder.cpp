@@ -271,12 +271,12 @@ long long destination_builder::find_named_destination(const std::string& name) c
 
 std::optional<std::vector<LinkAnnotation>> destination_builder::annotations_for_page(
     QPDFObjectHandle page) const {
-    return read_annotations(std::move(page), nullptr);
+    return read_annotations(page, nullptr);
 }
 
 std::optional<std::vector<LinkAnnotation>> destination_builder::annotations_for_page(
     QPDFObjectHandle page, released_annotations& released) const {
-    return read_annotations(std::move(page), &released);
+    return read_annotations(page, &released);
 }
 
 std::optional<LinkAnnotation> destination_builder::link_of_annotation(

@@ -155,18 +155,18 @@ void PdfDocument::adoptPages(const Pages& pages) {
 
 PdfDocument::Pages PdfDocument::readPages(std::shared_ptr<const DataProvider> provider) {
     std::unique_ptr<PdfDocument> read;
-    return readPagesKeeping(std::move(provider), read);
+    return readPagesKeeping(provider, read);
 }
 
 void PdfDocument::readPages(std::shared_ptr<const DataProvider> provider,
                             const std::function<void(Pages)>& deliver) {
     // Closed after the delivery.
     std::unique_ptr<PdfDocument> read;
-    deliver(readPagesKeeping(std::move(provider), read));
+    deliver(readPagesKeeping(provider, read));
 }
 
-PdfDocument::Pages PdfDocument::readPagesKeeping(std::shared_ptr<const DataProvider> provider,
-                                                 std::unique_ptr<PdfDocument>& read) {
+PdfDocument::Pages PdfDocument::readPagesKeeping(
+    const std::shared_ptr<const DataProvider>& provider, std::unique_ptr<PdfDocument>& read) {
     try {
         OpenResult opened = openWithoutPages(provider);
         if (!opened.document) {

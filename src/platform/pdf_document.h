@@ -141,7 +141,7 @@ class PdfDocument {
                                    bool walkPages = true);
     void walkPageTree();
     // readPages(), leaving the document it read in `read`.
-    static Pages readPagesKeeping(std::shared_ptr<const DataProvider> provider,
+    static Pages readPagesKeeping(const std::shared_ptr<const DataProvider>& provider,
                                   std::unique_ptr<PdfDocument>& read);
 
     std::shared_ptr<const DataProvider> provider_;
