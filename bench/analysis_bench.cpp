@@ -14,9 +14,9 @@
 #include <cstring>
 #include <string>
 
-#include "analysis/pdf_image.h"
-#include "analysis/pdf_parse_document_operation.h"
-#include "analysis/pdf_text_block.h"
+#include "analysis/images/pdf_image.h"
+#include "analysis/pipeline/pdf_parse_document_operation.h"
+#include "analysis/text/pdf_text_block.h"
 #include "platform/data_provider.h"
 #include "platform/operation_queue.h"
 #include "platform/thread_heap.h"

@@ -17,9 +17,9 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include "application/alert.h"
-#include "application/quill_document_controller.h"
-#include "application/start_window.h"
+#include "application/document/quill_document_controller.h"
+#include "application/shell/alert.h"
+#include "application/shell/start_window.h"
 #include "bench_window.h"
 #include "display/page_layer.h"
 #include "platform/thread_heap.h"

@@ -22,8 +22,8 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "application/normal_pdf_document.h"
-#include "application/start_window.h"
+#include "application/document/normal_pdf_document.h"
+#include "application/shell/start_window.h"
 #include "application/thumbnails/thumbnails_view_controller.h"
 #include "bench_window.h"
 #include "display/page_layer.h"

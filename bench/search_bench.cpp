@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/pdf_parse_document_generator.h"
+#include "analysis/pipeline/pdf_parse_document_generator.h"
 #include "platform/data_provider.h"
 #include "platform/thread_heap.h"
 

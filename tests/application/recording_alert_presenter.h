@@ -5,7 +5,7 @@
 #include <deque>
 #include <vector>
 
-#include "application/alert.h"
+#include "application/shell/alert.h"
 
 namespace qm::test {
 

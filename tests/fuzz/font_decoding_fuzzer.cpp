@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "analysis/pdf_font_encoding.h"
-#include "analysis/pdf_font_info.h"
+#include "analysis/fonts/pdf_font_encoding.h"
+#include "analysis/fonts/pdf_font_info.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/content/pdf_parser.h"
 #include "analysis/image_test_data.h"
-#include "analysis/pdf_parse_page.h"
-#include "analysis/pdf_parser.h"
+#include "analysis/pipeline/pdf_parse_page.h"
 
 namespace {
 

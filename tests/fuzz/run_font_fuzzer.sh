@@ -8,33 +8,33 @@ seconds="${2:-20}"
 mkdir -p "$out"
 
 sources=(
-  src/analysis/pdf_font_info.cpp src/analysis/pdf_font_encoding.cpp
-  src/analysis/pdf_character_sets.cpp src/analysis/icu_conversion.cpp
-  src/analysis/pdf_differences.cpp src/analysis/pdf_value.cpp
-  src/analysis/pdf_glyph_info.cpp src/analysis/pdf_embedded_glyph_info.cpp
-  src/analysis/pdf_afm_glyph_info.cpp src/analysis/pdf_glyph_info_factory.cpp
-  src/analysis/pdf_system_font.cpp src/analysis/system_font_location_cache.cpp
-  src/analysis/pdf_cmap_parser.cpp src/analysis/pdf_cmap_cache.cpp
-  src/analysis/pdf_font_table_budget.cpp
-  src/analysis/pdf_encoding_differences_matching.cpp
-  src/analysis/glyph_name_tables.cpp src/analysis/pdf_afm_parser.cpp
-  src/analysis/pdf_afm_font_metric.cpp src/analysis/pdf_standard_font_metrics.cpp
-  src/analysis/bundled_resource_file.cpp src/platform/resource_locator.cpp
-  src/analysis/pdf_code_cmap.cpp src/analysis/pdf_font_program.cpp
-  src/analysis/pdf_program_characters.cpp src/analysis/pdf_cid_text_table.cpp
-  src/analysis/bundled_text_tables.cpp src/analysis/bundled_code_cmaps.cpp
-  src/analysis/sfnt_advances.cpp src/analysis/pdf_type3_glyph_info.cpp
+  src/analysis/fonts/pdf_font_info.cpp src/analysis/fonts/pdf_font_encoding.cpp
+  src/analysis/fonts/pdf_character_sets.cpp src/analysis/cmaps/icu_conversion.cpp
+  src/analysis/fonts/pdf_differences.cpp src/analysis/objects/pdf_value.cpp
+  src/analysis/fonts/pdf_glyph_info.cpp src/analysis/fonts/pdf_embedded_glyph_info.cpp
+  src/analysis/fonts/pdf_afm_glyph_info.cpp src/analysis/fonts/pdf_glyph_info_factory.cpp
+  src/analysis/fonts/pdf_system_font.cpp src/analysis/fonts/system_font_location_cache.cpp
+  src/analysis/cmaps/pdf_cmap_parser.cpp src/analysis/cmaps/pdf_cmap_cache.cpp
+  src/analysis/pipeline/pdf_font_table_budget.cpp
+  src/analysis/fonts/pdf_encoding_differences_matching.cpp
+  src/analysis/fonts/glyph_name_tables.cpp src/analysis/fonts/pdf_afm_parser.cpp
+  src/analysis/fonts/pdf_afm_font_metric.cpp src/analysis/fonts/pdf_standard_font_metrics.cpp
+  src/analysis/cmaps/bundled_resource_file.cpp src/platform/resource_locator.cpp
+  src/analysis/cmaps/pdf_code_cmap.cpp src/analysis/fonts/pdf_font_program.cpp
+  src/analysis/fonts/pdf_program_characters.cpp src/analysis/cmaps/pdf_cid_text_table.cpp
+  src/analysis/cmaps/bundled_text_tables.cpp src/analysis/cmaps/bundled_code_cmaps.cpp
+  src/analysis/fonts/sfnt_advances.cpp src/analysis/fonts/pdf_type3_glyph_info.cpp
   src/platform/data_provider.cpp src/platform/mapped_file.cpp
 )
 # Font programs are decoded through qpdf, whose headers this clang reads only as C++17.
-qpdf_sources=(src/analysis/pdf_encoded_stream.cpp src/analysis/pdf_stream_data.cpp
-  src/analysis/pdf_object_util.cpp)
+qpdf_sources=(src/analysis/objects/pdf_encoded_stream.cpp src/analysis/objects/pdf_stream_data.cpp
+  src/analysis/objects/pdf_object_util.cpp)
 
 # The bundled UCS-2 CMaps compiled into tables, as the build makes them.
 clang++ -std=c++20 -O1 -I "$root/src" -o "$out/bundled_text_table_generator" \
   "$root/src/analysis/generator/bundled_text_table_generator.cpp" \
-  "$root/src/analysis/pdf_cid_text_table.cpp" "$root/src/analysis/pdf_cmap_cache.cpp" \
-  "$root/src/analysis/pdf_cmap_parser.cpp"
+  "$root/src/analysis/cmaps/pdf_cid_text_table.cpp" "$root/src/analysis/cmaps/pdf_cmap_cache.cpp" \
+  "$root/src/analysis/cmaps/pdf_cmap_parser.cpp"
 tables=()
 for cmap in "$root"/resources/cmap/*-UCS2; do
   name="$(basename "$cmap")"
@@ -45,7 +45,7 @@ done
 # The bundled code to CID CMaps compiled into their entries, likewise.
 clang++ -std=c++20 -O1 -I "$root/src" -o "$out/bundled_code_cmap_generator" \
   "$root/src/analysis/generator/bundled_code_cmap_generator.cpp" \
-  "$root/src/analysis/pdf_code_cmap.cpp"
+  "$root/src/analysis/cmaps/pdf_code_cmap.cpp"
 code_cmaps=()
 for cmap in "$root"/resources/cmap/*; do
   name="$(basename "$cmap")"
@@ -60,7 +60,7 @@ done
 clang++ -std=c++20 -O1 -I "$root/src" $(pkg-config --cflags icu-uc) \
   -o "$out/japanese_code_table_generator" \
   "$root/src/analysis/generator/japanese_code_table_generator.cpp" \
-  "$root/src/analysis/icu_conversion.cpp" $(pkg-config --libs icu-uc)
+  "$root/src/analysis/cmaps/icu_conversion.cpp" $(pkg-config --libs icu-uc)
 "$out/japanese_code_table_generator" "$out/japanese_code_tables_data.cpp"
 clang++ -std=c++20 -O1 -I "$root/src" -o "$out/glyph_list_generator" \
   "$root/src/analysis/generator/glyph_list_generator.cpp"

@@ -10,9 +10,9 @@ mkdir -p "$out"
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
        -I "$root/src")
 clang++ "${flags[@]}" -o "$out/cmap_parser_fuzzer" "$root/tests/fuzz/cmap_parser_fuzzer.cpp" \
-  "$root/src/analysis/pdf_cmap_parser.cpp" "$root/src/analysis/pdf_cmap_cache.cpp"
+  "$root/src/analysis/cmaps/pdf_cmap_parser.cpp" "$root/src/analysis/cmaps/pdf_cmap_cache.cpp"
 clang++ "${flags[@]}" -o "$out/afm_parser_fuzzer" "$root/tests/fuzz/afm_parser_fuzzer.cpp" \
-  "$root/src/analysis/pdf_afm_parser.cpp" "$root/src/analysis/pdf_afm_font_metric.cpp"
+  "$root/src/analysis/fonts/pdf_afm_parser.cpp" "$root/src/analysis/fonts/pdf_afm_font_metric.cpp"
 
 # Small seeds: the fuzzers mutate from real structure.
 cmap_corpus="$out/cmap_corpus"

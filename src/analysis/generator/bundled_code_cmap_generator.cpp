@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/cmaps/pdf_code_cmap.h"
 #include "analysis/generator/generator_files.h"
-#include "analysis/pdf_code_cmap.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
 
     std::ostringstream out;
     out << "// Generated at build time from the bundled code to CID CMaps; not to be edited.\n"
-           "#include \"analysis/bundled_code_cmaps.h\"\n\nnamespace qm {\n\nnamespace {\n\n";
+           "#include \"analysis/cmaps/bundled_code_cmaps.h\"\n\nnamespace qm {\n\nnamespace {\n\n";
     std::ostringstream list;
     for (std::size_t i = 0; i < inputs.files.size(); ++i) {
         const std::string& name = inputs.files[i].name;

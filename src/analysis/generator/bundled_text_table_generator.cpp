@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/cmaps/pdf_cid_text_table.h"
+#include "analysis/cmaps/pdf_cmap_parser.h"
 #include "analysis/generator/generator_files.h"
-#include "analysis/pdf_cid_text_table.h"
-#include "analysis/pdf_cmap_parser.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     }
     std::ostringstream out;
     out << "// Generated at build time from the bundled UCS-2 CMaps; not to be edited.\n"
-           "#include \"analysis/bundled_text_tables.h\"\n\nnamespace qm {\n\nnamespace {\n\n";
+           "#include \"analysis/cmaps/bundled_text_tables.h\"\n\nnamespace qm {\n\nnamespace {\n\n";
     std::ostringstream list;
     const qm::generator::NamedFiles inputs = qm::generator::readNamedFiles(argc, argv, 2);
     if (inputs.status != 0) {

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "analysis/generator/generator_files.h"
-#include "analysis/hex_digit.h"
+#include "analysis/objects/hex_digit.h"
 
 namespace {
 
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     std::ostringstream out;
     out << "// Generated at build time from the bundled Adobe Glyph List; not to be edited.\n"
            "#include <cstdint>\n#include <iterator>\n\n#include "
-           "\"analysis/glyph_name_tables.h\"\n\n"
+           "\"analysis/fonts/glyph_name_tables.h\"\n\n"
            "namespace qm::glyph_tables {\n\nnamespace {\n\n"
            "struct Entry {\n    std::uint32_t name;\n    std::uint16_t nameLength;\n"
            "    std::uint32_t text;\n    std::uint16_t textLength;\n};\n\n"

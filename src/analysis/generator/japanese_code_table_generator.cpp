@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/cmaps/icu_conversion.h"
+#include "analysis/cmaps/japanese_code_tables.h"
 #include "analysis/generator/generator_files.h"
-#include "analysis/icu_conversion.h"
-#include "analysis/japanese_code_tables.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     }
     std::ostringstream out;
     out << "// Generated at build time from ICU's converters; not to be edited.\n"
-           "#include \"analysis/japanese_code_tables.h\"\n\nnamespace qm {\n\n";
+           "#include \"analysis/cmaps/japanese_code_tables.h\"\n\nnamespace qm {\n\n";
     writeArray(out, "kShiftJisSingles[256]", qm::convertEach(sjis.get(), singles, 1), 16, false);
     writeArray(out, "kShiftJisPairs[kShiftJisLeads][kShiftJisTrails]",
                qm::convertEach(sjis.get(), pairs({}, leads, 0x40, 0xFC), 2), qm::kShiftJisTrails,

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "application/parent_owned.h"
-#include "application/strings_table.h"
-#include "application/version_stamp.h"
+#include "application/shell/strings_table.h"
+#include "application/shell/version_stamp.h"
 #include "display/link_policy.h"
 
 AboutWindowController::AboutWindowController(std::filesystem::path resources,

@@ -13,7 +13,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "application/pdf_structure_reading.h"
+#include "application/outline/pdf_structure_reading.h"
 
 namespace annotations {
 

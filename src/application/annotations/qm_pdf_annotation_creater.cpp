@@ -6,7 +6,7 @@
 
 #include "application/annotations/page_number_resolver.h"
 #include "application/annotations/qm_pdf_util.h"
-#include "application/pdf_structure_reading.h"
+#include "application/outline/pdf_structure_reading.h"
 
 namespace {
 

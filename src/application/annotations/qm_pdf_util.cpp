@@ -5,7 +5,7 @@
 
 #include "application/annotations/page_number_resolver.h"
 #include "application/annotations/pdf_text_decoding.h"
-#include "application/pdf_structure_reading.h"
+#include "application/outline/pdf_structure_reading.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "application/inspector/inspector_formats.h"
 #include "application/parent_owned.h"
-#include "application/strings_table.h"
+#include "application/shell/strings_table.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <memory>
 #include <optional>
 
+#include "application/document/original_file.h"
 #include "application/inspector/inspector_panel.h"
 #include "application/inspector/pdf_meta.h"
-#include "application/original_file.h"
 #include "platform/geometry.h"
 #include "platform/notification_center.h"
 

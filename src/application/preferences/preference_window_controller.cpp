@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "application/parent_owned.h"
-#include "application/preferences.h"
-#include "application/strings_table.h"
+#include "application/preferences/preferences.h"
+#include "application/shell/strings_table.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "application/printing/pdf_printable_view.h"
 #include "application/printing/print_page_layout.h"
-#include "application/strings_table.h"
+#include "application/shell/strings_table.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "application/printing/print_accessory_view_controller.h"
-#include "application/strings_table.h"
+#include "application/shell/strings_table.h"
 #include "display/qm_pdf_document_wrapper.h"
 #include "platform/operation.h"
 

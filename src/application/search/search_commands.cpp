@@ -9,14 +9,14 @@
 
 #include <utility>
 
-#include "analysis/pdf_element_selection.h"
-#include "analysis/pdf_image.h"
-#include "application/message_box_alert_presenter.h"
+#include "analysis/images/pdf_image.h"
+#include "analysis/text/pdf_element_selection.h"
 #include "application/parent_owned.h"
-#include "application/pdf_window_controller.h"
 #include "application/search/search_highlight.h"
 #include "application/search/selection_text.h"
-#include "application/strings_table.h"
+#include "application/shell/message_box_alert_presenter.h"
+#include "application/shell/strings_table.h"
+#include "application/window/pdf_window_controller.h"
 #include "display/bitmap_image.h"
 #include "display/qm_pdf_document_wrapper.h"
 

@@ -12,9 +12,9 @@
 #include <memory>
 #include <optional>
 
-#include "analysis/pdf_search_result.h"
-#include "application/alert.h"
+#include "analysis/text/pdf_search_result.h"
 #include "application/search/search_sheet.h"
+#include "application/shell/alert.h"
 #include "platform/main_thread.h"
 
 class PDFWindowController;

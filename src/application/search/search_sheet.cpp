@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "application/parent_owned.h"
-#include "application/strings_table.h"
+#include "application/shell/strings_table.h"
 
 namespace qm {
 

@@ -1,7 +1,7 @@
 #include "application/search/selection_text.h"
 
-#include "analysis/pdf_text.h"
-#include "analysis/pdf_text_block.h"
+#include "analysis/text/pdf_text.h"
+#include "analysis/text/pdf_text_block.h"
 
 namespace qm {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/pdf_element.h"
+#include "analysis/text/pdf_element.h"
 
 namespace qm {
 

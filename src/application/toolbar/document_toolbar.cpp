@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "application/parent_owned.h"
-#include "application/strings_table.h"
+#include "application/shell/strings_table.h"
 
 namespace qm {
 

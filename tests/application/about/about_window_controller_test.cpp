@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "application/leak_check_pause.h"
-#include "application/quillmark_application_delegate.h"
+#include "application/shell/quillmark_application_delegate.h"
 #include "application/temp_directory.h"
 #include "support/qt_application.h"
 

@@ -12,9 +12,9 @@
 
 #include "application/isolated_settings.h"
 #include "application/leak_check_pause.h"
-#include "application/pdf_window_controller.h"
-#include "application/preferences.h"
-#include "application/quillmark_application_delegate.h"
+#include "application/preferences/preferences.h"
+#include "application/shell/quillmark_application_delegate.h"
+#include "application/window/pdf_window_controller.h"
 #include "display/pdf_field_layout.h"
 #include "support/pdf_builder.h"
 #include "support/qt_application.h"

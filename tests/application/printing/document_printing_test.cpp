@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "application/document/normal_pdf_document.h"
+#include "application/document/quill_document_controller.h"
 #include "application/isolated_settings.h"
 #include "application/leak_check_pause.h"
-#include "application/message_box_alert_presenter.h"
-#include "application/message_util.h"
-#include "application/normal_pdf_document.h"
-#include "application/quill_document_controller.h"
 #include "application/recording_alert_presenter.h"
+#include "application/shell/message_box_alert_presenter.h"
+#include "application/shell/message_util.h"
 #include "application/temp_directory.h"
 #include "support/pdf_builder.h"
 #include "support/qt_application.h"

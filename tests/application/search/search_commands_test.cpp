@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "analysis/pdf_image.h"
-#include "analysis/pdf_text.h"
-#include "analysis/pdf_text_block.h"
+#include "analysis/images/pdf_image.h"
+#include "analysis/text/pdf_text.h"
+#include "analysis/text/pdf_text_block.h"
 #include "application/isolated_settings.h"
-#include "application/pdf_window_controller.h"
 #include "application/recording_alert_presenter.h"
-#include "application/strings_table.h"
+#include "application/shell/strings_table.h"
+#include "application/window/pdf_window_controller.h"
 #include "display/page_layer.h"
 #include "support/gated_provider.h"
 #include "support/pdf_builder.h"

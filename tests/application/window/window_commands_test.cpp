@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "../isolated_settings.h"
-#include "application/pdf_window_controller.h"
-#include "application/preferences.h"
+#include "application/preferences/preferences.h"
+#include "application/window/pdf_window_controller.h"
 #include "display/qm_pdf_document_wrapper.h"
 #include "support/pdf_builder.h"
 #include "support/qt_application.h"

@@ -1,0 +1,5 @@
+#include "application/shell/utils.h"
+
+bool Utils::isVersionSafe() {
+    return true;
+}

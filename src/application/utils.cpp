@@ -1,5 +1,0 @@
-#include "application/utils.h"
-
-bool Utils::isVersionSafe() {
-    return true;
-}
