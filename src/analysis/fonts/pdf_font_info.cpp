@@ -275,7 +275,11 @@ struct PDFFontInfo::Decoding {
     // Opening the program is costly and most fonts' codes are all decided without it.
     const OwnEncoding& readOwnEncoding() const {
         std::call_once(ownEncodingRead, [this] {
-            ownEncoding.table = pdfBuiltInEncoding(*font);
+            // Only the dingbats font's names are read through the dingbats table.
+            ownEncoding.table = pdfBuiltInEncoding(
+                *font, baseFontName(*font) == "ZapfDingbats"
+                           ? PDFEncodingDifferencesMatching::ZapfTable::ByEncoding
+                           : PDFEncodingDifferencesMatching::ZapfTable::Never);
             for (std::size_t byte = 0; byte < needsOwnEncoding.size(); ++byte) {
                 if (needsOwnEncoding[byte]) {
                     fillByte(static_cast<std::uint8_t>(byte), &ownEncoding, ownEncoding.bytes[byte],

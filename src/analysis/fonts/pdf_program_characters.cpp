@@ -71,7 +71,8 @@ std::u16string pdfTextOfGlyphName(const PDFFontProgram& program, const std::stri
     return it == characters.end() ? std::u16string() : textOf(it->second);
 }
 
-std::optional<PDFBuiltInEncoding> pdfBuiltInEncoding(const PDFValue& font) {
+std::optional<PDFBuiltInEncoding> pdfBuiltInEncoding(
+    const PDFValue& font, PDFEncodingDifferencesMatching::ZapfTable zapf) {
     PDFBuiltInEncoding encoding;
     bool any = false;
     if (const auto program = pdfEmbeddedProgram(font)) {
@@ -83,8 +84,8 @@ std::optional<PDFBuiltInEncoding> pdfBuiltInEncoding(const PDFValue& font) {
             }
             std::u16string text;
             if (const std::string name = program->glyphName(glyph); !name.empty()) {
-                text =
-                    PDFEncodingDifferencesMatching::matchingNSString(name, PDFFontEncodingUnknown);
+                text = PDFEncodingDifferencesMatching::matchingNSString(
+                    name, PDFFontEncodingUnknown, zapf);
             }
             if (text.empty()) {
                 if (!characters) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "analysis/cmaps/pdf_cmap_parser.h"
+#include "analysis/fonts/pdf_encoding_differences_matching.h"
 #include "analysis/fonts/pdf_font_program.h"
 #include "analysis/objects/pdf_value.h"
 
@@ -25,7 +26,9 @@ std::optional<PDFFontProgram> pdfEmbeddedProgram(const PDFValue& font);
 // A simple font's own encoding: its embedded program's built-in encoding or symbolic character
 // map, glyphs read through their names or the program's Unicode map; without a program, the
 // codes of the standard Symbol and ZapfDingbats metrics. None when neither gives a character.
-std::optional<PDFBuiltInEncoding> pdfBuiltInEncoding(const PDFValue& font);
+// `zapf` says whether the program's glyph names may be read through the dingbats table.
+std::optional<PDFBuiltInEncoding> pdfBuiltInEncoding(
+    const PDFValue& font, PDFEncodingDifferencesMatching::ZapfTable zapf);
 
 // The text of a glyph named `name` in `program`, through its Unicode map; empty when none.
 std::u16string pdfTextOfGlyphName(const PDFFontProgram& program, const std::string& name);

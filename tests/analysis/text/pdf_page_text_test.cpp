@@ -238,6 +238,13 @@ TEST(PDFPageTextTest, SimpleFontsDecodeThroughTheirOwnEncoding) {
     symbolic.unicode = {{0x2211, 2}};
     const std::string trueType = qm::test::writeTinyTrueType(symbolic);
 
+    // A program whose glyph names are the dingbats font's: its own Unicode map tells the text.
+    qm::test::TinyTrueType dingbatNames;
+    dingbatNames.symbol = {{0xF048, 1}, {0xF049, 2}};
+    dingbatNames.names = {"a72", "a105"};
+    dingbatNames.unicode = {{'H', 1}, {'i', 2}};
+    const std::string dingbatNamed = qm::test::writeTinyTrueType(dingbatNames);
+
     const std::vector<FontCase> cases = {
         {"Type 1 built-in encoding",
          {{10,
@@ -271,6 +278,14 @@ TEST(PDFPageTextTest, SimpleFontsDecodeThroughTheirOwnEncoding) {
           {12, binaryStream("", trueType)}},
          "(ABCD) Tj",
          u"\u03B1\u2211ff."},
+        {"dingbat-like glyph names of another font read through its Unicode map",
+         {{10,
+           "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Sym /FirstChar 72 /LastChar 73 "
+           "/Widths [500 500] /FontDescriptor 11 0 R >>"},
+          {11, descriptor(4, "/FontFile2 12 0 R")},
+          {12, binaryStream("", dingbatNamed)}},
+         "(HI) Tj",
+         u"Hi"},
         {"a compressed program",
          {{10,
            "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Sym /FirstChar 65 /LastChar 67 "
