@@ -180,7 +180,8 @@ std::string manyNotesPdf(int count) {
     return qm::test::buildPdfWithNotes(pages, count);
 }
 
-constexpr int kManyNotes = 5000;
+// Enough that even a warm, optimised build is still loading them when it is stopped.
+constexpr int kManyNotes = 20000;
 
 TEST(RasterizerTest, AnAbortStopsAPageThatIsStillLoading) {
     auto rasterizer = qm::PdfRasterizer::open(qm::test::memoryProvider(manyNotesPdf(kManyNotes)));
@@ -428,9 +429,7 @@ TEST(RenderingTest, TheFirstPageReadAheadServesTheWrappersDrawings) {
         EXPECT_FALSE(RenderSource::prepareAhead(source, 0));
     }
     {
-        // More notes than elsewhere: the reading ahead starts before the drawing is asked for,
-        // and a warm process loads them faster.
-        const auto provider = qm::test::memoryProvider(manyNotesPdf(4 * kManyNotes));
+        const auto provider = qm::test::memoryProvider(manyNotesPdf(kManyNotes));
         const auto source = std::make_shared<RenderSource>(provider);
         ASSERT_TRUE(RenderSource::prepareAhead(source, 0));
         QMPDFDocumentWrapper wrapper(provider, nullptr, source);
