@@ -204,8 +204,9 @@ TEST(RasterizerTest, AnAbortStopsAPageThatIsStillLoading) {
                  {{5, 5, Colour::Blue}});
 }
 
-TEST(RenderingTest, StoppingTheQueueWhileAPageLoadsReturnsPromptlyAndDeliversNothing) {
-    QMPDFDocumentWrapper wrapper(qm::test::memoryProvider(manyNotesPdf(kManyNotes)));
+// Asks `wrapper` for the slow first page of manyNotesPdf and stops it while the page loads: the
+// stop returns promptly and nothing is delivered.
+void expectStopWhileTheFirstPageLoads(QMPDFDocumentWrapper& wrapper) {
     std::atomic<int> calls{0};
     wrapper.requestImageAtPage(0, {0, 0, 600, 800}, {60, 80}, {}, nullptr, 8,
                                [&](const QImage&) { ++calls; });
@@ -214,8 +215,13 @@ TEST(RenderingTest, StoppingTheQueueWhileAPageLoadsReturnsPromptlyAndDeliversNot
     const auto stop = std::chrono::steady_clock::now();
     wrapper.stopAllOperations();
     EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::seconds(1));
-    EXPECT_TRUE(wrapper.operations().empty());
     EXPECT_EQ(calls, 0);
+}
+
+TEST(RenderingTest, StoppingTheQueueWhileAPageLoadsReturnsPromptlyAndDeliversNothing) {
+    QMPDFDocumentWrapper wrapper(qm::test::memoryProvider(manyNotesPdf(kManyNotes)));
+    expectStopWhileTheFirstPageLoads(wrapper);
+    EXPECT_TRUE(wrapper.operations().empty());
 }
 
 // Forms drawing the next form `fan` times, `levels` deep: fan^levels small fills, more than a
@@ -433,15 +439,7 @@ TEST(RenderingTest, TheFirstPageReadAheadServesTheWrappersDrawings) {
         const auto source = std::make_shared<RenderSource>(provider);
         ASSERT_TRUE(RenderSource::prepareAhead(source, 0));
         QMPDFDocumentWrapper wrapper(provider, nullptr, source);
-        std::atomic<int> calls{0};
-        wrapper.requestImageAtPage(0, {0, 0, 600, 800}, {60, 80}, {}, nullptr, 8,
-                                   [&](const QImage&) { ++calls; });
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ASSERT_FALSE(wrapper.operations().empty()) << "the page loaded too fast";
-        const auto stop = std::chrono::steady_clock::now();
-        wrapper.stopAllOperations();
-        EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::seconds(1));
-        EXPECT_EQ(calls, 0);
+        expectStopWhileTheFirstPageLoads(wrapper);
         // The stopped reading left the page to be drawn directly.
         expectProbes(render(wrapper, 1, {0, 0, 100, 100}, {10, 10}), {{5, 5, Colour::Blue}});
     }
