@@ -5,27 +5,9 @@
 #include <exception>
 
 #include "analysis/content/pdf_operator_callbacks.h"
-#include "analysis/objects/pdf_stream_data.h"
-#include "platform/pdf_document.h"
+#include "analysis/content/pdf_page_preparer.h"
 
 namespace {
-
-// A form's Matrix: six finite numbers, else the identity.
-qm::AffineTransform formMatrix(QPDFObjectHandle dict) {
-    QPDFObjectHandle matrix = dict.getKey("/Matrix");
-    if (!matrix.isArray() || matrix.getArrayNItems() != 6) {
-        return qm::AffineTransform::identity();
-    }
-    double v[6];
-    for (int i = 0; i < 6; ++i) {
-        QPDFObjectHandle item = matrix.getArrayItem(i);
-        if (!item.isNumber() || !std::isfinite(item.getNumericValue())) {
-            return qm::AffineTransform::identity();
-        }
-        v[i] = item.getNumericValue();
-    }
-    return {v[0], v[1], v[2], v[3], v[4], v[5]};
-}
 
 // Whether a character's rectangle lies wholly outside `box`; a character without a position
 // (the zero rectangle) is kept.
@@ -43,8 +25,10 @@ bool isOutside(const qm::RectD& rect, const qm::RectD& box) {
 
 }  // namespace
 
-PDFParser::PDFParser(std::shared_ptr<PDFResourceConverter> converter)
-    : converter_(converter ? std::move(converter) : std::make_shared<PDFResourceConverter>()) {
+PDFParser::PDFParser(std::shared_ptr<PDFResourceConverter> converter,
+                     std::shared_ptr<PDFFontInstances> fonts)
+    : converter_(std::move(converter)),
+      fonts_(fonts ? std::move(fonts) : std::make_shared<PDFFontInstances>()) {
     setCallbackFunction();
     scopes_.push_back(std::make_shared<const ResourceScope>());
 }
@@ -79,32 +63,42 @@ void PDFParser::setCurrentFont(std::shared_ptr<qm::PDFFontInfo> font, double siz
 
 bool PDFParser::parsePageForPageRef(QPDFObjectHandle page, std::uint64_t pageNumber,
                                     PDFParseTarget targets, const std::atomic<bool>* cancel) {
-    targets_ = targets;
+    if (!converter_) {
+        converter_ = std::make_shared<PDFResourceConverter>();
+    }
+    PDFPagePreparer preparer(converter_, fonts_);
+    return parsePreparedPage(preparer.prepare(page, pageNumber, targets, cancel), cancel);
+}
+
+bool PDFParser::parsePreparedPage(const PDFPreparedPage& page, const std::atomic<bool>* cancel) {
+    targets_ = page.targets;
     cancel_ = cancel;
-    parseResult_ = std::make_shared<PDFParsePage>(std::make_shared<const PDFPageInfo>(pageNumber));
-    if (!page.isDictionary()) {
+    page_ = &page;
+    parseResult_ = std::make_shared<PDFParsePage>(std::make_shared<const PDFPageInfo>(page.number));
+    if (!page.hasPage) {
         return false;
     }
-    std::optional<qm::RectD> box;
+    scanCancelled_ = page.cancelled;
     try {
-        // The box the display shows, with its fallbacks for missing or degenerate boxes.
-        box = qm::readPageGeometry(page).cropBox;
-        scopes_.assign(1, createResourceScope(qm::inheritedPageAttribute(page, "/Resources")));
-        const std::optional<std::string> content =
-            stopRequested() ? std::nullopt : contentData(page.getKey("/Contents"));
-        if (content) {
-            execParse(*content);
+        scopes_.assign(1, scopeOf(page.scope));
+        if (!stopRequested()) {
+            if (const std::optional<std::string> content =
+                    PDFPagePreparer::contentData(page.contents)) {
+                execParse(*content);
+            }
         }
     } catch (const std::exception&) {
         // The page keeps what was collected before the error.
     }
+    page_ = nullptr;
     if (scanCancelled_) {
         return false;
     }
     // Text that lies wholly outside the shown part of the page (printers' marks, content shared
     // with pages of another size) is not part of the page's text.
-    if (box) {
-        resultTextArray_.removeIf([&](const qm::RectD& rect) { return isOutside(rect, *box); });
+    if (page.box) {
+        resultTextArray_.removeIf(
+            [&](const qm::RectD& rect) { return isOutside(rect, *page.box); });
     }
     parseResult_->setTexts(resultTextArray_.release(parseResult_->pageInfo()));
     parseResult_->setImages(std::move(resultImageArray_));
@@ -112,79 +106,22 @@ bool PDFParser::parsePageForPageRef(QPDFObjectHandle page, std::uint64_t pageNum
     return true;
 }
 
-std::shared_ptr<const PDFParser::ResourceScope> PDFParser::createResourceScope(
-    QPDFObjectHandle resources) {
+std::shared_ptr<const PDFParser::ResourceScope> PDFParser::scopeOf(
+    const std::shared_ptr<const PDFPreparedScope>& prepared) {
+    if (!prepared) {
+        return std::make_shared<const ResourceScope>();
+    }
+    if (const auto it = scopeCache_.find(prepared.get()); it != scopeCache_.end()) {
+        return it->second;
+    }
     auto scope = std::make_shared<ResourceScope>();
-    if (!resources.isDictionary()) {
-        return scope;
+    for (const auto& [name, font] : prepared->fonts) {
+        scope->fontDic.emplace(name, fonts_->font(font));
     }
-    const QPDFObjGen id = resources.getObjGen();
-    if (id.isIndirect()) {
-        if (const auto it = scopeCache_.find(id); it != scopeCache_.end()) {
-            return it->second;
-        }
-        scopeCache_.emplace(id, scope);
-    }
-    if (targets_ & PDFParseTargetText) {
-        QPDFObjectHandle fonts = resources.getKey("/Font");
-        if (fonts.isDictionary()) {
-            for (auto& [key, font] : fonts.ditems()) {
-                if (stopRequested()) {
-                    return scope;
-                }
-                if (auto info = converter_->fontInfo(font, cancel_)) {
-                    scope->fontDic.emplace(key.substr(1), std::move(info));
-                }
-            }
-        }
-    }
-    QPDFObjectHandle xobjects = resources.getKey("/XObject");
-    if (xobjects.isDictionary()) {
-        scope->xobjects = xobjects;
-        if (targets_ & PDFParseTargetImage) {
-            for (auto& [key, xobject] : xobjects.ditems()) {
-                if (stopRequested()) {
-                    return scope;
-                }
-                const std::string name = key.substr(1);
-                if (auto info = converter_->imageInfo(xobject, name)) {
-                    scope->imageDic.emplace(name, std::move(info));
-                }
-            }
-        }
-    }
+    scope->imageDic = prepared->images;
+    scope->forms = prepared->forms;
+    scopeCache_.emplace(prepared.get(), scope);
     return scope;
-}
-
-std::optional<std::string> PDFParser::contentData(QPDFObjectHandle contents) {
-    std::string data;
-    bool any = false;
-    // A stream that cannot be decoded adds what came out before its error, or nothing; the
-    // other streams of the page still count.
-    const auto append = [&data, &any](QPDFObjectHandle stream) {
-        if (!stream.isStream() || data.size() >= kMaxContentBytes) {
-            return;
-        }
-        const std::size_t left = kMaxContentBytes - data.size();
-        const auto copy = PDFStreamData::copy(stream, left);
-        if (!copy || copy->format != PDFStreamData::Format::Raw) {
-            return;
-        }
-        any = true;
-        data.append(copy->bytes, 0, std::min(copy->bytes.size(), left - 1));
-        data += '\n';
-    };
-    if (contents.isArray()) {
-        for (QPDFObjectHandle& item : contents.aitems()) {
-            append(item);
-        }
-    } else {
-        append(contents);
-    }
-    if (!any) {
-        return std::nullopt;
-    }
-    return data;
 }
 
 bool PDFParser::stopRequested() {
@@ -213,38 +150,28 @@ bool PDFParser::paintForm(const std::string& name) {
 }
 
 bool PDFParser::paintFormNamed(const std::string& name) {
-    QPDFObjectHandle xobjects = resources().xobjects;
-    if (!xobjects.isDictionary()) {
+    const auto& forms = resources().forms;
+    const auto named = forms.find(name);
+    if (named == forms.end()) {
         return false;
     }
-    QPDFObjectHandle form = xobjects.getKey("/" + name);
-    if (!form.isStream()) {
-        return false;
-    }
-    QPDFObjectHandle dict = form.getDict();
-    QPDFObjectHandle subtype = dict.getKey("/Subtype");
-    if (!subtype.isName() || subtype.getName() != "/Form") {
-        return false;
-    }
-    const QPDFObjGen id = form.getObjGen();
+    const QPDFObjGen id = named->second;
     if (scanCancelled_ || formPath_.size() >= static_cast<std::size_t>(kMaxFormDepth) ||
         formEntries_ >= kMaxFormEntries || formPath_.contains(id)) {
         return true;
     }
-    auto [cached, added] = formContents_.try_emplace(id);
-    if (added) {
-        if (auto data = contentData(form)) {
-            cached->second = std::make_shared<const std::string>(std::move(*data));
-        }
-    }
-    const std::shared_ptr<const std::string> content = cached->second;
-    if (!content) {
+    if (page_ == nullptr) {
         return true;
     }
-    QPDFObjectHandle formResources = dict.getKey("/Resources");
-    std::shared_ptr<const ResourceScope> scope =
-        formResources.isDictionary() ? createResourceScope(formResources) : scopes_.back();
-    const qm::AffineTransform matrix = formMatrix(dict);
+    // A form the page could not read, or whose content does not decode, paints nothing.
+    const auto found = page_->forms.find(id);
+    if (found == page_->forms.end() || !found->second || !found->second->content) {
+        return true;
+    }
+    const PDFPreparedForm& form = *found->second;
+    // Kept by the page for as long as it is painted.
+    const std::string& content = *form.content;
+    std::shared_ptr<const ResourceScope> scope = form.scope ? scopeOf(form.scope) : scopes_.back();
     ++formEntries_;
 
     // The form paints inside its own graphics state; the text state is the caller's again
@@ -253,11 +180,11 @@ bool PDFParser::paintFormNamed(const std::string& name) {
     const std::shared_ptr<qm::PDFFontInfo> savedFont = currentFont_;
     const double savedFontSize = currentFontSize_;
     const PDFGraphicsState savedState = graphicsState_;
-    graphicsState_.concat(matrix);
+    graphicsState_.concat(form.matrix);
     scopes_.push_back(std::move(scope));
     formPath_.insert(id);
 
-    execParse(*content);
+    execParse(content);
 
     formPath_.erase(id);
     scopes_.pop_back();

@@ -1,6 +1,7 @@
-// Analyses one page: converts its resources, scans its content stream with the operator
-// callbacks and hands the characters and image placements they collect to the page result.
-// Used on one thread only.
+// Analyses one page: scans its content stream with the operator callbacks and hands the
+// characters and image placements they collect to the page result. The page comes prepared
+// (PDFPagePreparer), on any thread, or is prepared here from the document. Used on one thread
+// only.
 #pragma once
 
 #include <qpdf/QPDFObjGen.hh>
@@ -18,7 +19,9 @@
 
 #include "analysis/content/pdf_cm_operator_info.h"
 #include "analysis/content/pdf_content_scanner.h"
+#include "analysis/content/pdf_font_instances.h"
 #include "analysis/content/pdf_graphics_state.h"
+#include "analysis/content/pdf_prepared_page.h"
 #include "analysis/content/pdf_resource_converter.h"
 #include "analysis/content/pdf_text_transform.h"
 #include "analysis/fonts/pdf_font_info.h"
@@ -36,18 +39,19 @@ class PDFParser {
     static constexpr int kMaxFormDepth = 12;
     // Form XObjects entered on one page at most.
     static constexpr std::size_t kMaxFormEntries = 10000;
-    // Decoded content bytes of one page or form at most.
-    static constexpr std::size_t kMaxContentBytes = std::size_t{256} << 20;
 
-    // The fonts, images and forms of one resource dictionary.
+    // The fonts, images and forms of one resource dictionary, with this thread's fonts.
     struct ResourceScope {
         std::map<std::string, std::shared_ptr<qm::PDFFontInfo>, std::less<>> fontDic;
         std::map<std::string, PDFImageInfoRef, std::less<>> imageDic;
-        QPDFObjectHandle xobjects;
+        std::map<std::string, QPDFObjGen, std::less<>> forms;
     };
 
-    // `converter` may be shared by the parsers of one run (same thread); null makes one.
-    explicit PDFParser(std::shared_ptr<PDFResourceConverter> converter = nullptr);
+    // `converter` prepares pages given as objects and may be shared by the parsers of one
+    // thread; `fonts` are the thread's fonts, shared by the parsers of one thread. Null makes
+    // either.
+    explicit PDFParser(std::shared_ptr<PDFResourceConverter> converter = nullptr,
+                       std::shared_ptr<PDFFontInstances> fonts = nullptr);
     PDFParser(const PDFParser&) = delete;
     PDFParser& operator=(const PDFParser&) = delete;
 
@@ -57,6 +61,8 @@ class PDFParser {
     // be null); then the result has neither texts nor images. A parser serves one page.
     bool parsePageForPageRef(QPDFObjectHandle page, std::uint64_t pageNumber,
                              PDFParseTarget targets, const std::atomic<bool>* cancel = nullptr);
+    // The same for a page prepared on any thread.
+    bool parsePreparedPage(const PDFPreparedPage& page, const std::atomic<bool>* cancel = nullptr);
 
     // The page's result; null before a page was parsed.
     std::shared_ptr<PDFParsePage> parseResult() const { return parseResult_; }
@@ -101,15 +107,15 @@ class PDFParser {
     // paintForm without its exception guard; changes no state before it may throw.
     bool paintFormNamed(const std::string& name);
     void setCallbackFunction();
-    std::shared_ptr<const ResourceScope> createResourceScope(QPDFObjectHandle resources);
-    // The decoded content of a page's Contents or of a form, streams that do not decode left
-    // out (what decoded before an error kept); none when no stream decodes at all.
-    static std::optional<std::string> contentData(QPDFObjectHandle contents);
+    // The scope of `prepared` with this thread's fonts; empty for null.
+    std::shared_ptr<const ResourceScope> scopeOf(
+        const std::shared_ptr<const PDFPreparedScope>& prepared);
     PDFContentScanner::Result execParse(const std::string& content);
     // Whether a stop was asked for through `cancel`; the page then counts as cancelled.
     bool stopRequested();
 
     std::shared_ptr<PDFResourceConverter> converter_;
+    std::shared_ptr<PDFFontInstances> fonts_;
     PDFOperatorTable table_;
     const std::atomic<bool>* cancel_ = nullptr;
 
@@ -127,12 +133,12 @@ class PDFParser {
     qm::PDFWordGapTracker wordGaps_;
     std::vector<PDFImageRef> resultImageArray_;
 
+    // The page being scanned.
+    const PDFPreparedPage* page_ = nullptr;
     // Forms being painted, outermost first, and the entries made on this page.
     std::set<QPDFObjGen> formPath_;
     std::size_t formEntries_ = 0;
-    // Decoded content of the forms painted on this page; null for one that does not decode.
-    std::map<QPDFObjGen, std::shared_ptr<const std::string>> formContents_;
-    // Converted resource dictionaries of this page, by object.
-    std::map<QPDFObjGen, std::shared_ptr<const ResourceScope>> scopeCache_;
+    // The scopes of this page with this thread's fonts.
+    std::map<const PDFPreparedScope*, std::shared_ptr<const ResourceScope>> scopeCache_;
     bool scanCancelled_ = false;
 };

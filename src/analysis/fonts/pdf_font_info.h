@@ -56,6 +56,10 @@ class PDFFontInfo {
     // What the threads of one run may share of a font: its value and its decoding, which
     // never change once made. The metrics hold the size in use, so each thread has its own.
     class Shared {
+      public:
+        // The same for every copy of one font's share: keys the fonts a thread makes from it.
+        const void* identity() const { return resource_.get(); }
+
       private:
         friend class PDFFontInfo;
         Shared() = default;

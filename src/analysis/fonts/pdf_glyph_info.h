@@ -45,6 +45,10 @@ class PDFGlyphInfo {
 
     void setIsVertical(bool vertical) { _isVertical = vertical; }
     bool isVertical() const { return _isVertical; }
+    // Whether widths the font does not list may be measured on the process's system font.
+    bool mayUseSharedSystemFont() const {
+        return _usesSharedSystemFont && _descendantFonts == nullptr;
+    }
     void setIsCIDFont(bool cid) { _isCIDFont = cid; }
     bool isCIDFont() const { return _isCIDFont; }
 

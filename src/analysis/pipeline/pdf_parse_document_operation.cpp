@@ -4,95 +4,178 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <map>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "analysis/content/pdf_page_preparer.h"
 #include "analysis/content/pdf_parser.h"
 #include "analysis/fonts/pdf_system_font.h"
+#include "analysis/images/pdf_image_cache.h"
+#include "analysis/pipeline/pdf_font_table_budget.h"
 #include "platform/pdf_document.h"
 #include "platform/thread_heap.h"
 
-// The pages of one run: which page the next thread takes, and the pages analysed ahead of the
-// run's loop until it stores them. Every thread knows the page count from its own document.
+// The pages of one run between the thread that reads them and the threads that scan them: the
+// pages read and waiting for a thread, and the pages scanned until the run's loop stores them.
 class PDFParseDocumentOperation::PageRun {
   public:
-    // The next page nobody has taken; 0 when every page of `count` is taken.
-    std::uint64_t claim(std::size_t count) {
-        const std::uint64_t n = next_.fetch_add(1, std::memory_order_relaxed);
-        return n <= count ? n : 0;
+    void push(PDFPreparedPage page) {
+        {
+            const std::lock_guard lock(mutex_);
+            waitingBytes_ += contentBytes(page);
+            waiting_.push_back(std::move(page));
+        }
+        changed_.notify_all();
+    }
+
+    // Whether more pages wait than `pages`, or more content than `bytes`.
+    bool waitingMoreThan(std::size_t pages, std::size_t bytes) const {
+        const std::lock_guard lock(mutex_);
+        return waiting_.size() > pages || (!waiting_.empty() && waitingBytes_ > bytes);
+    }
+
+    // The page read first of those waiting, if any.
+    std::optional<PDFPreparedPage> pop() {
+        const std::lock_guard lock(mutex_);
+        return popLocked();
+    }
+
+    // A helper's next page: waits for one; none once the run has ended, or once every page is
+    // read and none waits.
+    std::optional<PDFPreparedPage> next() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return ended_ || closed_ || !waiting_.empty(); });
+        return ended_ ? std::nullopt : popLocked();
+    }
+
+    // Every page is read: helpers end once none waits, without waiting to be woken.
+    void close() {
+        {
+            const std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        changed_.notify_all();
     }
 
     void publish(std::uint64_t n, PDFParsePageRef page) {
         {
             const std::lock_guard lock(mutex_);
-            slots_[n] = std::move(page);
+            scanned_[n] = std::move(page);
         }
         changed_.notify_all();
     }
 
-    // Page n of `count` once it is analysed. While another thread has it in hand, this thread
-    // analyses pages nobody has taken yet, unless `stop` is set. A page a helper could not
-    // analyse comes back null and is analysed here.
-    template <typename Parse>
-    PDFParsePageRef take(std::uint64_t n, std::size_t count, const std::atomic<bool>& stop,
-                         Parse&& parse) {
+    // Gives back a page a helper could not scan, for the run's thread.
+    void giveBack(PDFPreparedPage page) {
+        {
+            const std::lock_guard lock(mutex_);
+            givenBack_.emplace(page.number, std::move(page));
+        }
+        changed_.notify_all();
+    }
+
+    // Page n once scanned, without waiting; none while it is not.
+    std::optional<PDFParsePageRef> tryTake(std::uint64_t n) {
+        const std::lock_guard lock(mutex_);
+        return takeLocked(n);
+    }
+
+    // Page n, which has been pushed. While another thread has it in hand, this thread scans the
+    // pages waiting.
+    template <typename Scan>
+    PDFParsePageRef take(std::uint64_t n, Scan&& scan) {
         for (;;) {
+            std::optional<PDFPreparedPage> own;
             {
-                const std::lock_guard lock(mutex_);
-                if (const auto it = slots_.find(n); it != slots_.end()) {
-                    PDFParsePageRef page = std::move(it->second);
-                    slots_.erase(it);
-                    if (page) {
-                        return page;
-                    }
-                    break;
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] {
+                    return scanned_.contains(n) || givenBack_.contains(n) || !waiting_.empty();
+                });
+                if (auto page = takeLocked(n)) {
+                    return std::move(*page);
+                }
+                if (const auto it = givenBack_.find(n); it != givenBack_.end()) {
+                    own = std::move(it->second);
+                    givenBack_.erase(it);
+                } else {
+                    own = popLocked();
                 }
             }
-            const bool taken = next_.load(std::memory_order_relaxed) > n;
-            if (taken && stop.load(std::memory_order_acquire)) {
-                waitFor(n);
-                continue;
+            if (own->number == n) {
+                return scan(*own);
             }
-            const std::uint64_t m = claim(count);
-            if (m == n) {
-                break;
-            }
-            if (m != 0) {
-                publish(m, parse(m));
-            } else {
-                waitFor(n);
-            }
+            publish(own->number, scan(*own));
         }
-        return parse(n);
     }
 
     // The loop has ended: helpers take no more pages.
-    void end() { ended_.store(true, std::memory_order_release); }
-    bool hasEnded() const { return ended_.load(std::memory_order_acquire); }
-
-  private:
-    void waitFor(std::uint64_t n) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return slots_.contains(n); });
+    void end() {
+        {
+            const std::lock_guard lock(mutex_);
+            ended_ = true;
+        }
+        changed_.notify_all();
     }
 
-    std::atomic<std::uint64_t> next_{1};
-    std::atomic<bool> ended_{false};
-    std::mutex mutex_;
+  private:
+    std::optional<PDFPreparedPage> popLocked() {
+        if (waiting_.empty()) {
+            return std::nullopt;
+        }
+        PDFPreparedPage page = std::move(waiting_.front());
+        waiting_.pop_front();
+        waitingBytes_ -= contentBytes(page);
+        return page;
+    }
+
+    std::optional<PDFParsePageRef> takeLocked(std::uint64_t n) {
+        const auto it = scanned_.find(n);
+        if (it == scanned_.end()) {
+            return std::nullopt;
+        }
+        PDFParsePageRef page = std::move(it->second);
+        scanned_.erase(it);
+        return page;
+    }
+
+    static std::size_t contentBytes(const PDFPreparedPage& page) {
+        std::size_t bytes = 0;
+        for (const qm::PDFEncodedStream& stream : page.contents) {
+            bytes += stream.bytes.size();
+        }
+        return bytes;
+    }
+
+    mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::map<std::uint64_t, PDFParsePageRef> slots_;
+    bool ended_ = false;
+    bool closed_ = false;
+    std::deque<PDFPreparedPage> waiting_;
+    std::size_t waitingBytes_ = 0;
+    std::map<std::uint64_t, PDFParsePageRef> scanned_;
+    std::map<std::uint64_t, PDFPreparedPage> givenBack_;
 };
 
 namespace {
 
-// Page n of `document` analysed with the thread's converter (null: the parser makes one).
-PDFParsePageRef parsePage(const qm::PdfDocument& document,
-                          const std::shared_ptr<PDFResourceConverter>& converter, std::uint64_t n,
-                          PDFParseTarget target, const std::atomic<bool>* stop) {
-    PDFParser parser(converter);
-    parser.parsePageForPageRef(document.page(static_cast<long long>(n)), n, target, stop);
+// A prepared page analysed with the thread's fonts.
+PDFParsePageRef scanPage(const PDFPreparedPage& page,
+                         const std::shared_ptr<PDFFontInstances>& fonts,
+                         const std::atomic<bool>* stop) {
+    PDFParser parser(nullptr, fonts);
+    parser.parsePreparedPage(page, stop);
+    return parser.parseResult();
+}
+
+// Page n of `document` analysed on the caller's thread.
+PDFParsePageRef parsePage(const qm::PdfDocument& document, std::uint64_t n, PDFParseTarget target) {
+    PDFParser parser(std::make_shared<PDFResourceConverter>(
+        std::make_shared<qm::PDFFontTableBudget>(), nullptr, nullptr, document.provider()));
+    parser.parsePageForPageRef(document.page(static_cast<long long>(n)), n, target);
     return parser.parseResult();
 }
 
@@ -132,65 +215,28 @@ unsigned PDFParseDocumentOperation::threadCount() const {
     return std::clamp(processors, 1u, kMaxThreads);
 }
 
-unsigned PDFParseDocumentOperation::helperCount(std::size_t pages, std::size_t objects,
-                                                bool damaged) const {
-    // A damaged file would be repaired again by every helper's own document.
-    if (damaged) {
-        return 0;
-    }
-    const std::size_t byPages = pages / kMinPagesPerThread;
-    // Each helper's document holds an entry for every object of the file.
-    const std::size_t perHelper = std::max<std::size_t>(objects, 1) * kHelperBytesPerObject;
-    const std::size_t byMemory = kHelperMemoryBudget / perHelper;
-    const std::size_t threads =
-        std::min<std::size_t>({threadCount(), std::max<std::size_t>(byPages, 1), byMemory + 1});
-    return static_cast<unsigned>(threads) - 1;
+unsigned PDFParseDocumentOperation::helperCount(std::size_t pages) const {
+    const std::size_t byPages = std::max<std::size_t>(pages / kMinPagesPerThread, 1);
+    return static_cast<unsigned>(std::min<std::size_t>(threadCount(), byPages)) - 1;
 }
 
-void PDFParseDocumentOperation::helpParse(
-    PageRun& run, const std::shared_ptr<const std::vector<qm::PageObjectId>>& pages,
-    const std::shared_ptr<qm::PDFFontTableBudget>& fontTableBudget,
-    const std::shared_ptr<PDFImageCache>& imageCache,
-    const std::shared_ptr<PDFRunFonts>& runFonts) const {
+void PDFParseDocumentOperation::helpScan(PageRun& run) const {
     qm::useLargePagesForThreadHeap();
     try {
-        auto opened = pages ? qm::PdfDocument::openWithPages(provider_, pages)
-                            : qm::PdfDocument::open(provider_);
-        if (!opened.document) {
-            return;
-        }
-        // A helper meeting damage the run's own document did not leaves the pages to the run,
-        // which has repaired the file once already.
-        if (opened.document->isDamaged()) {
-            return;
-        }
-        const std::size_t count = opened.document->pageCount();
-        // Fonts and images are converted once per thread.
-        const auto converter = std::make_shared<PDFResourceConverter>(fontTableBudget, imageCache,
-                                                                      runFonts, provider_);
-        while (!run.hasEnded() && !isStopRequested()) {
-            const std::uint64_t n = run.claim(count);
-            if (n == 0) {
-                return;
-            }
-            PDFParsePageRef page;
+        const auto fonts = std::make_shared<PDFFontInstances>();
+        while (auto page = run.next()) {
+            PDFParsePageRef scanned;
             try {
-                // A page without an object of its own in the file is left to the run.
-                if (opened.document->page(static_cast<long long>(n)).isDictionary()) {
-                    page = parsePage(*opened.document, converter, n, parseTarget_, &stopRequested_);
-                }
-                if (opened.document->isDamaged()) {
-                    // Any further page would repair the file once more on this thread.
-                    run.publish(n, nullptr);
-                    return;
-                }
+                scanned = scanPage(*page, fonts, &stopRequested_);
             } catch (...) {
                 // Left to the run's own thread, which meets the failure as it would alone.
+                run.giveBack(std::move(*page));
+                continue;
             }
-            run.publish(n, std::move(page));
+            run.publish(page->number, std::move(scanned));
         }
     } catch (...) {
-        // A helper that cannot open the document takes no page.
+        // A helper that cannot go on takes no more pages; the run's thread scans them.
     }
 }
 
@@ -204,24 +250,26 @@ void PDFParseDocumentOperation::parse() {
     if (!provider_) {
         return;
     }
-    // The system font is looked up once per process; the first run starts the lookup at once,
-    // so that it overlaps the opening of the document.
+    // The system font is looked up once per process, by the first run whose fonts may measure on
+    // it, as soon as it has read one: the lookup then overlaps the reading of the next pages.
     std::jthread systemFontLookup;
-    static std::once_flag systemFontLookupStarted;
-    std::call_once(systemFontLookupStarted, [&] {
-        try {
-            systemFontLookup = std::jthread([] {
-                qm::useLargePagesForThreadHeap();
-                try {
-                    qm::PDFSystemFont::shared();
-                } catch (...) {
-                    // Looked up again by the first width that needs it.
-                }
-            });
-        } catch (const std::system_error&) {
-            // No thread to spare: the first width that needs the font looks it up.
-        }
-    });
+    const auto lookUpSystemFont = [&systemFontLookup] {
+        static std::once_flag started;
+        std::call_once(started, [&] {
+            try {
+                systemFontLookup = std::jthread([] {
+                    qm::useLargePagesForThreadHeap();
+                    try {
+                        qm::PDFSystemFont::shared();
+                    } catch (...) {
+                        // Looked up again by the first width that needs it.
+                    }
+                });
+            } catch (const std::system_error&) {
+                // No thread to spare: the first width that needs the font looks it up.
+            }
+        });
+    };
     PageRun run;
     // Ends the run however the loop leaves, before the helpers are joined.
     struct EndGuard {
@@ -230,67 +278,75 @@ void PDFParseDocumentOperation::parse() {
     };
     std::vector<std::jthread> helpers;
     const EndGuard guard{run};
-    // The fonts of all the run's threads share one budget for their character tables.
-    const auto fontTableBudget = std::make_shared<qm::PDFFontTableBudget>();
-    // Their decoded images share one cache, within one budget for the document.
-    const auto imageCache = std::make_shared<PDFImageCache>();
-    // A font is converted and decoded once for all of them.
-    const auto runFonts = std::make_shared<PDFRunFonts>();
-    const auto startHelpers = [&](unsigned extra,
-                                  std::shared_ptr<const std::vector<qm::PageObjectId>> pages) {
-        for (unsigned i = 0; i < extra; ++i) {
-            try {
-                helpers.emplace_back([this, &run, pages, fontTableBudget, imageCache, runFonts] {
-                    helpParse(run, pages, fontTableBudget, imageCache, runFonts);
-                });
-            } catch (const std::system_error&) {
-                break;  // The run goes on with the threads it has.
+    const auto startHelpers = [&](std::size_t pages) {
+        const std::size_t wanted = helperCount(pages);
+        try {
+            while (helpers.size() < wanted) {
+                helpers.emplace_back([this, &run] { helpScan(run); });
             }
+        } catch (...) {
+            // The run goes on with the threads it has.
         }
     };
-    // Walking the page tree of a small file with object streams reads most of its objects, which
-    // every thread needs: a few helpers do it alongside the run, each in its own document.
+    // Helpers start as soon as the file says how many pages it has, so that they are up when
+    // its first pages are read; more start if its page tree holds more.
     auto opened = qm::PdfDocument::open(provider_, {}, [&](const qm::PdfFileFacts& facts) {
-        if (facts.crossReferenceStream && facts.declaredObjectCount <= kOwnPageTreeObjects) {
-            try {
-                startHelpers(std::min(kOwnPageTreeHelpers,
-                                      helperCount(facts.declaredPageCount,
-                                                  facts.declaredObjectCount, facts.damaged)),
-                             nullptr);
-            } catch (...) {
-                // The document still opens; helpers not started here start after the walk.
-            }
-        }
+        startHelpers(facts.declaredPageCount);
     });
     if (!opened.document) {
         return;
     }
-    const qm::PdfDocument& document = *opened.document;
-    const std::size_t count = document.pageCount();
-    // The other helpers start once the pages are known, each opening its own document over the
-    // pages this one found, without walking the page tree again.
-    if (const unsigned extra =
-            helperCount(count, document.declaredObjectCount(), document.isDamaged());
-        extra > helpers.size()) {
-        startHelpers(
-            extra - static_cast<unsigned>(helpers.size()),
-            std::make_shared<const std::vector<qm::PageObjectId>>(document.pageObjectIds()));
+    const std::size_t count = opened.document->pageCount();
+    startHelpers(count);
+    // The fonts this thread scans with, which include the ones its reading makes.
+    const auto fonts = std::make_shared<PDFFontInstances>();
+    const auto scan = [&](const PDFPreparedPage& page) {
+        return scanPage(page, fonts, &stopRequested_);
+    };
+    std::uint64_t stored = 0;
+    const auto store = [&](PDFParsePageRef page) {
+        const std::lock_guard lock(tableMutex_);
+        table->emplace(++stored, std::move(page));
+    };
+    // Pages read and not yet scanned, at most, so that the reading thread reads on while the
+    // helpers scan; without helpers each page is scanned once read.
+    const std::size_t ahead = kPagesAheadPerHelper * helpers.size();
+    const std::size_t aheadBytes = helpers.empty() ? 0 : kReadAheadBytes;
+    std::uint64_t read = 0;
+    {
+        // Fonts count their character tables against one budget, and images keep their pixels
+        // in one cache, for the whole run.
+        auto preparer = std::make_optional<PDFPagePreparer>(
+            std::make_shared<PDFResourceConverter>(std::make_shared<qm::PDFFontTableBudget>(),
+                                                   std::make_shared<PDFImageCache>(), nullptr,
+                                                   provider_),
+            fonts);
+        while (read < count) {
+            ++read;
+            run.push(preparer->prepare(opened.document->page(static_cast<long long>(read)), read,
+                                       parseTarget_, &stopRequested_));
+            if (fonts->mayUseSystemFont()) {
+                lookUpSystemFont();
+            }
+            while (run.waitingMoreThan(ahead, aheadBytes)) {
+                if (auto page = run.pop()) {
+                    run.publish(page->number, scan(*page));
+                }
+            }
+            while (auto page = run.tryTake(stored + 1)) {
+                store(std::move(*page));
+            }
+            if (isStopRequested()) {
+                break;
+            }
+        }
+        run.close();
+        // Nothing more is read: the document goes while the last pages are scanned.
+        preparer.reset();
+        opened.document.reset();
     }
-    const auto converter =
-        std::make_shared<PDFResourceConverter>(fontTableBudget, imageCache, runFonts, provider_);
-    for (std::uint64_t n = 1; n <= count; ++n) {
-        bool stored = false;
-        {
-            const std::lock_guard lock(tableMutex_);
-            stored = table->contains(n);
-        }
-        if (!stored) {
-            PDFParsePageRef page = run.take(n, count, stopRequested_, [&](std::uint64_t m) {
-                return parsePage(document, converter, m, parseTarget_, &stopRequested_);
-            });
-            const std::lock_guard lock(tableMutex_);
-            table->emplace(n, std::move(page));
-        }
+    while (stored < read) {
+        store(run.take(stored + 1, scan));
         if (isStopRequested()) {
             break;
         }
@@ -311,9 +367,7 @@ PDFParsePageRef PDFParseDocumentOperation::pdfParsePage(std::uint64_t number) co
         if (!opened.document) {
             return nullptr;
         }
-        const auto converter = std::make_shared<PDFResourceConverter>(
-            std::make_shared<qm::PDFFontTableBudget>(), nullptr, nullptr, provider_);
-        return parsePage(*opened.document, converter, number, parseTarget_, nullptr);
+        return parsePage(*opened.document, number, parseTarget_);
     } catch (...) {
         return nullptr;
     }

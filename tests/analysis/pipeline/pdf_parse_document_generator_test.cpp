@@ -268,8 +268,9 @@ TEST(PDFParseDocumentGeneratorTest, AStopWithSeveralThreadsKeepsPagesFromOneOn) 
 }
 
 // Every document opened over the bytes reads the file's first bytes: counting those reads counts
-// the documents a run opens.
-TEST(PDFParseDocumentGeneratorTest, HelpersStartOnlyForDocumentsThatGainFromThem) {
+// the documents a run opens. Only the run's thread reads the document; its helpers scan what it
+// reads, whatever the file.
+TEST(PDFParseDocumentGeneratorTest, OnlyTheRunOpensTheDocumentHoweverManyThreadsScan) {
     const int many = 4 * static_cast<int>(PDFParseDocumentOperation::kMinPagesPerThread);
     const std::string healthy = pagesPdf(many);
     // A cross-reference offset pointing nowhere: qpdf rebuilds the table by scanning the file.
@@ -277,9 +278,14 @@ TEST(PDFParseDocumentGeneratorTest, HelpersStartOnlyForDocumentsThatGainFromThem
     const std::size_t startxref = damaged.rfind("startxref\n");
     ASSERT_NE(startxref, std::string::npos);
     damaged.replace(startxref + 10, damaged.find('\n', startxref + 10) - startxref - 10, "17");
+    // A page count that understates the pages.
+    std::string understated = healthy;
+    const std::string count = "/Count " + std::to_string(many);
+    understated.replace(understated.find(count), count.size(), "/Count 1  ");
     struct Result {
         int opens = 0;
         std::vector<std::uint64_t> pages;
+        std::vector<std::u16string> texts;
     };
     const auto run = [](const std::string& bytes, unsigned threads) {
         std::atomic<int> opens{0};
@@ -293,42 +299,25 @@ TEST(PDFParseDocumentGeneratorTest, HelpersStartOnlyForDocumentsThatGainFromThem
         qm::OperationQueue queue;
         queue.addOperation(operation);
         queue.waitUntilAllOperationsAreFinished();
-        return Result{opens.load(), keys(*operation->pdfParseDocument())};
+        Result result{opens.load(), keys(*operation->pdfParseDocument()), {}};
+        for (const std::uint64_t n : result.pages) {
+            result.texts.push_back(pageText(*operation->pdfParseDocument(), n));
+        }
+        return result;
     };
     std::vector<std::uint64_t> all(static_cast<std::size_t>(many));
     std::iota(all.begin(), all.end(), 1);
-
-    // Many healthy pages: helpers open documents of their own.
-    const Result healthyAlone = run(healthy, 1);
-    const Result healthyTogether = run(healthy, 4);
-    EXPECT_EQ(healthyAlone.pages, all);
-    EXPECT_EQ(healthyTogether.pages, all);
-    EXPECT_GT(healthyTogether.opens, healthyAlone.opens);
-
-    // One page, or a damaged file: no thread opens (or repairs) the document but the run's.
-    const Result damagedAlone = run(damaged, 1);
-    const Result damagedTogether = run(damaged, 4);
-    EXPECT_EQ(damagedAlone.pages, all);
-    EXPECT_EQ(damagedTogether.pages, all);
-    EXPECT_EQ(damagedTogether.opens, damagedAlone.opens);
-    const std::string single = pagesPdf(1);
-    EXPECT_EQ(run(single, 8).opens, run(single, 1).opens);
-
-    // With object streams: helpers start as soon as the file is read, or, when its page count
-    // understates its pages, once they are known; never for one page.
-    std::string understated = healthy;
-    const std::string count = "/Count " + std::to_string(many);
-    understated.replace(understated.find(count), count.size(), "/Count 1  ");
-    for (const std::string& bytes : {healthy, understated}) {
-        const std::string compact = qm::test::withObjectStreams(bytes);
-        const Result alone = run(compact, 1);
-        const Result together = run(compact, 4);
+    for (const std::string& bytes :
+         {healthy, damaged, understated, qm::test::withObjectStreams(healthy),
+          qm::test::withObjectStreams(understated)}) {
+        const Result alone = run(bytes, 1);
+        const Result together = run(bytes, 4);
         EXPECT_EQ(alone.pages, all);
         EXPECT_EQ(together.pages, all);
-        EXPECT_GT(together.opens, alone.opens);
+        EXPECT_EQ(together.texts, alone.texts);
+        EXPECT_EQ(together.opens, alone.opens);
+        EXPECT_GE(alone.opens, 1);
     }
-    const std::string compactSingle = qm::test::withObjectStreams(single);
-    EXPECT_EQ(run(compactSingle, 8).opens, run(compactSingle, 1).opens);
 }
 
 TEST(PDFParseDocumentGeneratorTest, StopParseWhileTheRunIsHeldReturnsAfterPageOne) {

@@ -1,0 +1,53 @@
+// What analysing a page needs of its document, read out of it as plain values: the page's box,
+// its content, its fonts and images, and the forms it may paint. A prepared page holds
+// nothing of qpdf, so the thread that read it may hand it to another for scanning.
+#pragma once
+
+#include <qpdf/QPDFObjGen.hh>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/fonts/pdf_font_info.h"
+#include "analysis/images/pdf_image_info.h"
+#include "analysis/objects/pdf_encoded_stream.h"
+#include "analysis/pipeline/pdf_parse_target.h"
+#include "platform/geometry.h"
+
+// The fonts, images and forms of one resource dictionary.
+struct PDFPreparedScope {
+    std::map<std::string, qm::PDFFontInfo::Shared, std::less<>> fonts;
+    std::map<std::string, PDFImageInfoRef, std::less<>> images;
+    // The form XObjects by name, each found by its object in the page's forms.
+    std::map<std::string, QPDFObjGen, std::less<>> forms;
+};
+
+struct PDFPreparedForm {
+    // Null for a form whose content does not decode.
+    std::shared_ptr<const std::string> content;
+    qm::AffineTransform matrix = qm::AffineTransform::identity();
+    // Null for a form without resources of its own: it paints with its caller's.
+    std::shared_ptr<const PDFPreparedScope> scope;
+};
+
+struct PDFPreparedPage {
+    std::uint64_t number = 0;
+    PDFParseTarget targets = 0;
+    // False when the document gave no page object.
+    bool hasPage = false;
+    // A stop came while the page was read: it is not to be scanned.
+    bool cancelled = false;
+    // The box the display shows.
+    std::optional<qm::RectD> box;
+    std::shared_ptr<const PDFPreparedScope> scope;
+    // The page's content streams as stored, decoded by the thread that scans the page; empty
+    // when reading the page failed before its content.
+    std::vector<qm::PDFEncodedStream> contents;
+    // Every form the page's resources lead to, by object; a form missing here could not be read
+    // and paints nothing.
+    std::map<QPDFObjGen, std::shared_ptr<const PDFPreparedForm>> forms;
+};
