@@ -30,4 +30,4 @@ cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_BUILD_TESTS=O
     -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 cmake --build "$tsan" --target analysis_tests
 TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/analysis/analysis_tests" \
-    --gtest_filter='PDFParseDocument*:PDFParsePage*:PDFPagePreparer*:PDFSystemFont*:PDFFontInfoTest.*AnyThread:PDFImageCache*:PDFResourceConverterTest.TheRunsThreads*:PDFRunFonts*'
+    --gtest_filter='PDFParseDocument*:PDFParsePage*:PDFPagePreparer*:PDFSystemFont*:PDFFontInfoTest.*AnyThread:PDFImageCache*'

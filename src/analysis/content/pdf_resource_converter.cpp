@@ -237,37 +237,13 @@ std::shared_ptr<qm::PDFFontInfo> PDFResourceConverter::fontInfo(QPDFObjectHandle
         }
     }
     std::shared_ptr<qm::PDFFontInfo> info;
-    // A font another thread of the run is making is waited for rather than made again.
-    bool claimed = false;
-    if (indirect && runFonts_) {
-        if (const auto shared = runFonts_->findOrClaim(font.getObjGen(), claimed)) {
-            info = std::make_shared<qm::PDFFontInfo>(*shared);
-        }
-    }
-    // Ends the claim however the making ends; a font not made is left to the other threads.
-    struct ClaimGuard {
-        PDFRunFonts* fonts;
-        QPDFObjGen id;
-        ~ClaimGuard() {
-            if (fonts != nullptr) {
-                fonts->release(id);
-            }
-        }
-    } claim{claimed ? runFonts_.get() : nullptr, font.getObjGen()};
-    if (!info) {
-        if (auto value = convert(font); value && value->dictionary()) {
-            ++fontConversions_;
-            info = std::make_shared<qm::PDFFontInfo>(
-                std::make_shared<const qm::PDFValue>(std::move(*value)), fontTableBudget_.get(),
-                stop);
-            if (stop != nullptr && stop->load(std::memory_order_acquire)) {
-                // It may lack what the stop cut short.
-                return info;
-            }
-            if (indirect && runFonts_) {
-                runFonts_->insert(font.getObjGen(), *info);
-                claim.fonts = nullptr;
-            }
+    if (auto value = convert(font); value && value->dictionary()) {
+        ++fontConversions_;
+        info = std::make_shared<qm::PDFFontInfo>(
+            std::make_shared<const qm::PDFValue>(std::move(*value)), fontTableBudget_.get(), stop);
+        if (stop != nullptr && stop->load(std::memory_order_acquire)) {
+            // It may lack what the stop cut short.
+            return info;
         }
     }
     if (indirect) {

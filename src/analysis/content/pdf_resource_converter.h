@@ -21,7 +21,6 @@
 #include "analysis/images/pdf_image_info.h"
 #include "analysis/objects/pdf_array_prefix_reader.h"
 #include "analysis/objects/pdf_value.h"
-#include "analysis/pipeline/pdf_run_fonts.h"
 
 class PDFResourceConverter {
   public:
@@ -36,18 +35,15 @@ class PDFResourceConverter {
 
     PDFResourceConverter() = default;
     explicit PDFResourceConverter(Limits limits) : limits_(limits) {}
-    // Fonts count their character tables against `budget`, images keep their pixels in
-    // `images`, and fonts made by any thread are taken from `fonts`; the run's threads share
-    // all three.
+    // Fonts count their character tables against `budget` and images keep their pixels in
+    // `images`, which a run shares.
     // Fonts' width arrays are read from `source`, the document's file, as far as analysis needs
     // them; without it qpdf reads them whole.
     explicit PDFResourceConverter(std::shared_ptr<qm::PDFFontTableBudget> budget,
                                   std::shared_ptr<PDFImageCache> images = nullptr,
-                                  std::shared_ptr<PDFRunFonts> fonts = nullptr,
                                   std::shared_ptr<const qm::DataProvider> source = nullptr)
         : fontTableBudget_(std::move(budget)),
           imageCache_(images ? std::move(images) : std::make_shared<PDFImageCache>()),
-          runFonts_(std::move(fonts)),
           arrayReader_(source ? std::make_unique<PDFArrayPrefixReader>(std::move(source))
                               : nullptr) {}
     PDFResourceConverter(const PDFResourceConverter&) = delete;
@@ -91,7 +87,6 @@ class PDFResourceConverter {
     std::shared_ptr<qm::PDFFontTableBudget> fontTableBudget_ =
         std::make_shared<qm::PDFFontTableBudget>();
     std::shared_ptr<PDFImageCache> imageCache_ = std::make_shared<PDFImageCache>();
-    std::shared_ptr<PDFRunFonts> runFonts_;
     // Keeps the file's object offsets once read.
     std::unique_ptr<PDFArrayPrefixReader> arrayReader_;
     std::map<QPDFObjGen, std::shared_ptr<qm::PDFFontInfo>> fonts_;

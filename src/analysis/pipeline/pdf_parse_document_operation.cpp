@@ -174,7 +174,7 @@ PDFParsePageRef scanPage(const PDFPreparedPage& page,
 // Page n of `document` analysed on the caller's thread.
 PDFParsePageRef parsePage(const qm::PdfDocument& document, std::uint64_t n, PDFParseTarget target) {
     PDFParser parser(std::make_shared<PDFResourceConverter>(
-        std::make_shared<qm::PDFFontTableBudget>(), nullptr, nullptr, document.provider()));
+        std::make_shared<qm::PDFFontTableBudget>(), nullptr, document.provider()));
     parser.parsePageForPageRef(document.page(static_cast<long long>(n)), n, target);
     return parser.parseResult();
 }
@@ -318,8 +318,7 @@ void PDFParseDocumentOperation::parse() {
         // in one cache, for the whole run.
         auto preparer = std::make_optional<PDFPagePreparer>(
             std::make_shared<PDFResourceConverter>(std::make_shared<qm::PDFFontTableBudget>(),
-                                                   std::make_shared<PDFImageCache>(), nullptr,
-                                                   provider_),
+                                                   std::make_shared<PDFImageCache>(), provider_),
             fonts);
         while (read < count) {
             ++read;

@@ -127,4 +127,60 @@ TEST(PDFPagePreparerTest, AStopOrAMissingPageGivesNothingToScan) {
     EXPECT_EQ(parser.parseResult()->texts()->size(), 2u);
 }
 
+// One prepared page scanned by several threads at once (for ThreadSanitizer): each makes fonts of
+// its own from the page's font shares, with the same value and metrics of their own.
+TEST(PDFPagePreparerTest, ThreadsScanOnePreparedPageAtOnceWithFontsOfTheirOwn) {
+    const std::string bytes =
+        buildPageFixture(PageFixture("BT /F1 10 Tf 0 0 Td (A) Tj /F2 10 Tf <0041> Tj ET /Fm1 Do"));
+    PDFPreparedPage page;
+    {
+        auto opened = qm::PdfDocument::open(qm::test::memoryProvider(bytes));
+        ASSERT_TRUE(opened.document);
+        PDFPagePreparer preparer(nullptr, nullptr);
+        page = preparer.prepare(opened.document->page(1), 1, PDFParseTargetText);
+    }
+    struct Thread {
+        std::shared_ptr<PDFFontInstances> fonts = std::make_shared<PDFFontInstances>();
+        std::u16string text;
+        std::vector<std::shared_ptr<qm::PDFFontInfo>> used;
+    };
+    std::vector<Thread> threads(3);
+    {
+        std::vector<std::jthread> running;
+        for (Thread& t : threads) {
+            running.emplace_back([&page, &t] {
+                for (int i = 0; i < 3; ++i) {
+                    PDFParser parser(nullptr, t.fonts);
+                    if (!parser.parsePreparedPage(page)) {
+                        return;
+                    }
+                    t.text.clear();
+                    for (const PDFTextRef& text : *parser.parseResult()->texts()) {
+                        t.text += text->string();
+                    }
+                    t.used.clear();
+                    for (const auto& [name, font] : parser.fontDic()) {
+                        t.used.push_back(font);
+                    }
+                }
+            });
+        }
+    }
+    ASSERT_EQ(page.scope->fonts.size(), 4u);
+    for (const Thread& t : threads) {
+        EXPECT_EQ(t.text, u"A\u3042A");
+        ASSERT_EQ(t.used.size(), 4u);
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto& mine = threads[0].used[i];
+        const auto& theirs = threads[1].used[i];
+        ASSERT_TRUE(mine && theirs);
+        EXPECT_NE(mine, theirs);
+        EXPECT_EQ(&mine->fontResource(), &theirs->fontResource());
+        if (mine->glyphInfo() != nullptr) {
+            EXPECT_NE(mine->glyphInfo(), theirs->glyphInfo());
+        }
+    }
+}
+
 }  // namespace

@@ -11,7 +11,6 @@
 #include "analysis/content/pdf_parser.h"
 #include "analysis/objects/pdf_stream_data.h"
 #include "analysis/page_fixture.h"
-#include "analysis/pipeline/pdf_run_fonts.h"
 #include "platform/pdf_document.h"
 #include "support/pdf_builder.h"
 #include "support/raw_pdf_writer.h"
@@ -193,7 +192,7 @@ TEST(PDFResourceConverterTest, ReadsWidthArraysOnlyAsFarAsTheFontNeeds) {
             objectFixture("<< " + c.font + " >>", {{4, c.array}, {5, "300"}});
         ASSERT_TRUE(fixture.document) << c.name;
         const PDFResourceConverter fromFile(std::make_shared<qm::PDFFontTableBudget>(), nullptr,
-                                            nullptr, fixture.document->provider());
+                                            fixture.document->provider());
         const auto value = fromFile.convert(fixture.object);
         ASSERT_TRUE(value) << c.name;
         if (!c.expected.empty()) {
@@ -226,91 +225,6 @@ TEST(PDFResourceConverterTest, ConvertsEachFontOncePerRun) {
     }
     // Four fonts on the page and in the form, each converted once for both pages.
     EXPECT_EQ(converter->fontConversions(), 4u);
-}
-
-// The threads of a run each read their own document of the file; a font one thread has made
-// is taken by the others with its value and decoding, and metrics of their own.
-TEST(PDFResourceConverterTest, TheRunsThreadsShareTheirFonts) {
-    const std::string file = qm::test::buildPageFixture(
-        qm::test::PageFixture("BT /F1 10 Tf 0 0 Td (A) Tj /F2 10 Tf <0041> Tj ET /Fm1 Do"));
-    const auto fonts = std::make_shared<PDFRunFonts>();
-    const auto budget = std::make_shared<qm::PDFFontTableBudget>();
-    struct Thread {
-        std::unique_ptr<qm::PdfDocument> document;
-        std::shared_ptr<PDFResourceConverter> converter;
-        std::u16string text;
-        std::vector<std::shared_ptr<qm::PDFFontInfo>> fonts;
-    };
-    const auto parse = [](Thread& t) {
-        PDFParser parser(t.converter);
-        if (!parser.parsePageForPageRef(t.document->page(1), 1, PDFParseTargetText)) {
-            return;
-        }
-        t.text.clear();
-        for (const auto& text : *parser.parseResult()->texts()) {
-            t.text += text->string();
-        }
-        t.fonts.clear();
-        for (const auto& [name, font] : parser.fontDic()) {
-            t.fonts.push_back(font);
-        }
-    };
-    std::vector<Thread> threads(3);
-    for (Thread& t : threads) {
-        t.document = qm::PdfDocument::open(qm::test::memoryProvider(file)).document;
-        ASSERT_TRUE(t.document);
-        t.converter = std::make_shared<PDFResourceConverter>(budget, nullptr, fonts);
-    }
-    parse(threads[0]);
-    parse(threads[1]);
-    EXPECT_EQ(threads[0].converter->fontConversions(), 4u);
-    EXPECT_EQ(threads[1].converter->fontConversions(), 0u);
-    EXPECT_EQ(threads[0].text, u"A\u3042A");
-    EXPECT_EQ(threads[1].text, threads[0].text);
-    ASSERT_EQ(threads[1].fonts.size(), threads[0].fonts.size());
-    for (std::size_t i = 0; i < threads[0].fonts.size(); ++i) {
-        const auto& mine = threads[0].fonts[i];
-        const auto& theirs = threads[1].fonts[i];
-        ASSERT_TRUE(mine && theirs);
-        EXPECT_NE(mine, theirs);
-        EXPECT_EQ(&mine->fontResource(), &theirs->fontResource());
-        if (mine->glyphInfo() != nullptr) {
-            EXPECT_NE(mine->glyphInfo(), theirs->glyphInfo());
-        }
-    }
-
-    // At once, on threads of their own (for ThreadSanitizer): the same text everywhere.
-    {
-        std::vector<std::jthread> running;
-        for (Thread& t : threads) {
-            running.emplace_back([&parse, &t] {
-                for (int i = 0; i < 3; ++i) {
-                    parse(t);
-                }
-            });
-        }
-    }
-    for (const Thread& t : threads) {
-        EXPECT_EQ(t.text, u"A\u3042A");
-    }
-
-    // Threads meeting the same fonts at once make each of them once between them.
-    const auto sharedAtOnce = std::make_shared<PDFRunFonts>();
-    for (Thread& t : threads) {
-        t.converter = std::make_shared<PDFResourceConverter>(budget, nullptr, sharedAtOnce);
-    }
-    {
-        std::vector<std::jthread> running;
-        for (Thread& t : threads) {
-            running.emplace_back([&parse, &t] { parse(t); });
-        }
-    }
-    std::size_t conversions = 0;
-    for (const Thread& t : threads) {
-        EXPECT_EQ(t.text, u"A\u3042A");
-        conversions += t.converter->fontConversions();
-    }
-    EXPECT_EQ(conversions, 4u);
 }
 
 }  // namespace
