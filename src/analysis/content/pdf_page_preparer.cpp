@@ -58,22 +58,9 @@ PDFPreparedPage PDFPagePreparer::prepare(QPDFObjectHandle page, std::uint64_t nu
         prepared.scope = std::move(read.scope);
         reading.pending = std::move(read.forms);
         if (!stopped(reading)) {
-            // Kept as stored: the scanning thread decodes them.
-            QPDFObjectHandle contents = page.getKey("/Contents");
-            const auto keep = [&](QPDFObjectHandle stream) {
-                if (auto encoded = PDFStreamData::encode(stream, kMaxContentBytes)) {
-                    prepared.contents.push_back(std::move(*encoded));
-                }
-            };
-            if (contents.isArray()) {
-                for (QPDFObjectHandle& item : contents.aitems()) {
-                    keep(item);
-                }
-            } else {
-                keep(contents);
-            }
+            prepared.content = contentData(page.getKey("/Contents"));
         }
-        if (!prepared.contents.empty()) {
+        if (prepared.content) {
             readForms(reading);
         }
     } catch (const std::exception&) {
@@ -202,21 +189,6 @@ const PDFPagePreparer::KeptForm& PDFPagePreparer::keep(QPDFObjGen id, KeptForm f
     return keptForms_.emplace(id, std::move(form)).first->second;
 }
 
-namespace {
-
-// Appends what `result` gives of one content stream to `data`, within the page's limit.
-void appendContent(std::optional<PDFStreamData::Result> result, std::string& data, bool& any) {
-    if (!result || result->format != PDFStreamData::Format::Raw) {
-        return;
-    }
-    const std::size_t left = PDFPagePreparer::kMaxContentBytes - data.size();
-    any = true;
-    data.append(result->bytes, 0, std::min(result->bytes.size(), left - 1));
-    data += '\n';
-}
-
-}  // namespace
-
 std::optional<std::string> PDFPagePreparer::contentData(QPDFObjectHandle contents) {
     std::string data;
     bool any = false;
@@ -226,7 +198,14 @@ std::optional<std::string> PDFPagePreparer::contentData(QPDFObjectHandle content
         if (!stream.isStream() || data.size() >= kMaxContentBytes) {
             return;
         }
-        appendContent(PDFStreamData::copy(stream, kMaxContentBytes - data.size()), data, any);
+        const std::size_t left = kMaxContentBytes - data.size();
+        const auto copy = PDFStreamData::copy(stream, left);
+        if (!copy || copy->format != PDFStreamData::Format::Raw) {
+            return;
+        }
+        any = true;
+        data.append(copy->bytes, 0, std::min(copy->bytes.size(), left - 1));
+        data += '\n';
     };
     if (contents.isArray()) {
         for (QPDFObjectHandle& item : contents.aitems()) {
@@ -234,22 +213,6 @@ std::optional<std::string> PDFPagePreparer::contentData(QPDFObjectHandle content
         }
     } else {
         append(contents);
-    }
-    if (!any) {
-        return std::nullopt;
-    }
-    return data;
-}
-
-std::optional<std::string> PDFPagePreparer::contentData(
-    const std::vector<qm::PDFEncodedStream>& contents) {
-    std::string data;
-    bool any = false;
-    for (const qm::PDFEncodedStream& stream : contents) {
-        if (data.size() >= kMaxContentBytes) {
-            break;
-        }
-        appendContent(PDFStreamData::decode(stream, kMaxContentBytes - data.size()), data, any);
     }
     if (!any) {
         return std::nullopt;

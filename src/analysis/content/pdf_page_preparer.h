@@ -43,9 +43,6 @@ class PDFPagePreparer {
     // The decoded content of a page's Contents or of a form, streams that do not decode left
     // out (what decoded before an error kept); none when no stream decodes at all.
     static std::optional<std::string> contentData(QPDFObjectHandle contents);
-    // The same for a prepared page's content streams. Safe from any thread.
-    static std::optional<std::string> contentData(
-        const std::vector<qm::PDFEncodedStream>& contents);
 
   private:
     // A form found in a resource dictionary, still to be read for the page.

@@ -81,11 +81,8 @@ bool PDFParser::parsePreparedPage(const PDFPreparedPage& page, const std::atomic
     scanCancelled_ = page.cancelled;
     try {
         scopes_.assign(1, scopeOf(page.scope));
-        if (!stopRequested()) {
-            if (const std::optional<std::string> content =
-                    PDFPagePreparer::contentData(page.contents)) {
-                execParse(*content);
-            }
+        if (page.content && !stopRequested()) {
+            execParse(*page.content);
         }
     } catch (const std::exception&) {
         // The page keeps what was collected before the error.

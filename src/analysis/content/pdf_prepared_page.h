@@ -1,5 +1,5 @@
 // What analysing a page needs of its document, read out of it as plain values: the page's box,
-// its content, its fonts and images, and the forms it may paint. A prepared page holds
+// its decoded content, its fonts and images, and the forms it may paint. A prepared page holds
 // nothing of qpdf, so the thread that read it may hand it to another for scanning.
 #pragma once
 
@@ -10,11 +10,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "analysis/fonts/pdf_font_info.h"
 #include "analysis/images/pdf_image_info.h"
-#include "analysis/objects/pdf_encoded_stream.h"
 #include "analysis/pipeline/pdf_parse_target.h"
 #include "platform/geometry.h"
 
@@ -44,9 +42,8 @@ struct PDFPreparedPage {
     // The box the display shows.
     std::optional<qm::RectD> box;
     std::shared_ptr<const PDFPreparedScope> scope;
-    // The page's content streams as stored, decoded by the thread that scans the page; empty
-    // when reading the page failed before its content.
-    std::vector<qm::PDFEncodedStream> contents;
+    // None when no content stream decodes, or when reading the page failed before its content.
+    std::optional<std::string> content;
     // Every form the page's resources lead to, by object; a form missing here could not be read
     // and paints nothing.
     std::map<QPDFObjGen, std::shared_ptr<const PDFPreparedForm>> forms;

@@ -21,34 +21,96 @@
 
 // The pages of one run between the thread that reads them and the threads that scan them: the
 // pages read and waiting for a thread, and the pages scanned until the run's loop stores them.
+// Waking a thread is costly, so a helper is woken only for a page no awake helper will take, and
+// the run's thread only for the page it waits for.
 class PDFParseDocumentOperation::PageRun {
   public:
-    void push(PDFPreparedPage page) {
+    // Counts a helper about to start, or one that could not start or ends early (`started`
+    // false).
+    void countHelper(bool started) {
+        const std::lock_guard lock(mutex_);
+        if (started) {
+            ++helpers_;
+        } else {
+            --helpers_;
+        }
+    }
+
+    // What the run's thread gets back when it hands over a page.
+    struct Handover {
+        // The pages scanned since, in order from the next one to store.
+        std::vector<PDFParsePageRef> inOrder;
+        // Pages the helpers have scanned, to be freed on the run's thread, which made them:
+        // freeing them on a helper would hold up that thread's heap.
+        std::vector<PDFPreparedPage> retired;
+        // A page for the run's thread to scan itself, when too many wait.
+        std::optional<PDFPreparedPage> own;
+    };
+
+    // Hands over `page`, read on the run's thread, whose next page to store is `next`. More than
+    // `pages` pages or `bytes` of content waiting give one back to scan there.
+    Handover handOver(PDFPreparedPage page, std::uint64_t next, std::size_t pages,
+                      std::size_t bytes) {
+        Handover back;
+        bool wake = false;
         {
             const std::lock_guard lock(mutex_);
             waitingBytes_ += contentBytes(page);
             waiting_.push_back(std::move(page));
+            if (waiting_.size() > pages || waitingBytes_ > bytes) {
+                back.own = popLocked();
+            } else {
+                ready_.store(true, std::memory_order_release);
+            }
+            for (auto it = scanned_.begin(); it != scanned_.end() && it->first == next; ++next) {
+                back.inOrder.push_back(std::move(it->second));
+                it = scanned_.erase(it);
+            }
+            back.retired.swap(retired_);
+            wake = sleeping_ > 0 && waiting_.size() > helpers_ - sleeping_;
         }
-        changed_.notify_all();
+        if (wake) {
+            forHelpers_.notify_one();
+        }
+        return back;
     }
 
-    // Whether more pages wait than `pages`, or more content than `bytes`.
-    bool waitingMoreThan(std::size_t pages, std::size_t bytes) const {
-        const std::lock_guard lock(mutex_);
-        return waiting_.size() > pages || (!waiting_.empty() && waitingBytes_ > bytes);
-    }
-
-    // The page read first of those waiting, if any.
-    std::optional<PDFPreparedPage> pop() {
-        const std::lock_guard lock(mutex_);
-        return popLocked();
+    // A helper's page `page` scanned as `scanned`; the helper's next page when one waits. The
+    // page is kept for the run's thread to free.
+    std::optional<PDFPreparedPage> finish(PDFPreparedPage page, PDFParsePageRef scanned) {
+        bool wake = false;
+        std::optional<PDFPreparedPage> next;
+        {
+            const std::lock_guard lock(mutex_);
+            const std::uint64_t n = page.number;
+            scanned_[n] = std::move(scanned);
+            wake = awaited_ == n;
+            retired_.push_back(std::move(page));
+            if (!ended_) {
+                next = popLocked();
+            }
+        }
+        if (wake) {
+            forRun_.notify_one();
+        }
+        return next;
     }
 
     // A helper's next page: waits for one; none once the run has ended, or once every page is
     // read and none waits.
     std::optional<PDFPreparedPage> next() {
+        // The next page often comes within microseconds, and waking a thread costs more: one
+        // helper at a time looks for it a while before it sleeps.
+        if (!spinning_.exchange(true, std::memory_order_acquire)) {
+            for (int i = 0; i < kSpins && !ready_.load(std::memory_order_acquire); ++i) {
+                pause();
+            }
+            spinning_.store(false, std::memory_order_release);
+        }
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return ended_ || closed_ || !waiting_.empty(); });
+        ++sleeping_;
+        forHelpers_.wait(lock, [&] { return ended_ || closed_ || !waiting_.empty(); });
+        --sleeping_;
         return ended_ ? std::nullopt : popLocked();
     }
 
@@ -57,44 +119,49 @@ class PDFParseDocumentOperation::PageRun {
         {
             const std::lock_guard lock(mutex_);
             closed_ = true;
+            ready_.store(true, std::memory_order_release);
         }
-        changed_.notify_all();
+        forHelpers_.notify_all();
     }
 
     void publish(std::uint64_t n, PDFParsePageRef page) {
+        bool wake = false;
         {
             const std::lock_guard lock(mutex_);
             scanned_[n] = std::move(page);
+            wake = awaited_ == n;
         }
-        changed_.notify_all();
+        if (wake) {
+            forRun_.notify_one();
+        }
     }
 
     // Gives back a page a helper could not scan, for the run's thread.
     void giveBack(PDFPreparedPage page) {
+        bool wake = false;
         {
             const std::lock_guard lock(mutex_);
+            wake = awaited_ == page.number;
             givenBack_.emplace(page.number, std::move(page));
         }
-        changed_.notify_all();
+        if (wake) {
+            forRun_.notify_one();
+        }
     }
 
-    // Page n once scanned, without waiting; none while it is not.
-    std::optional<PDFParsePageRef> tryTake(std::uint64_t n) {
-        const std::lock_guard lock(mutex_);
-        return takeLocked(n);
-    }
-
-    // Page n, which has been pushed. While another thread has it in hand, this thread scans the
-    // pages waiting.
+    // Page n, which has been pushed; on the run's thread. While another thread has it in hand,
+    // this thread scans the pages waiting.
     template <typename Scan>
     PDFParsePageRef take(std::uint64_t n, Scan&& scan) {
         for (;;) {
             std::optional<PDFPreparedPage> own;
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] {
+                awaited_ = n;
+                forRun_.wait(lock, [&] {
                     return scanned_.contains(n) || givenBack_.contains(n) || !waiting_.empty();
                 });
+                awaited_ = 0;
                 if (auto page = takeLocked(n)) {
                     return std::move(*page);
                 }
@@ -117,8 +184,9 @@ class PDFParseDocumentOperation::PageRun {
         {
             const std::lock_guard lock(mutex_);
             ended_ = true;
+            ready_.store(true, std::memory_order_release);
         }
-        changed_.notify_all();
+        forHelpers_.notify_all();
     }
 
   private:
@@ -129,6 +197,7 @@ class PDFParseDocumentOperation::PageRun {
         PDFPreparedPage page = std::move(waiting_.front());
         waiting_.pop_front();
         waitingBytes_ -= contentBytes(page);
+        ready_.store(!waiting_.empty() || closed_ || ended_, std::memory_order_release);
         return page;
     }
 
@@ -143,21 +212,39 @@ class PDFParseDocumentOperation::PageRun {
     }
 
     static std::size_t contentBytes(const PDFPreparedPage& page) {
-        std::size_t bytes = 0;
-        for (const qm::PDFEncodedStream& stream : page.contents) {
-            bytes += stream.bytes.size();
-        }
-        return bytes;
+        return page.content ? page.content->size() : 0;
     }
 
+    // Looks a helper may take before it sleeps.
+    static constexpr int kSpins = 2000;
+
+    static void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#else
+        std::this_thread::yield();
+#endif
+    }
+
+    std::size_t helpers_ = 0;
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
+    // Whether a page waits or the run is over: what a helper looks at before it sleeps. Apart
+    // from the lock, so that looking does not slow the threads taking it.
+    alignas(64) std::atomic<bool> ready_{false};
+    alignas(64) std::atomic<bool> spinning_{false};
+    std::condition_variable forHelpers_;
+    std::condition_variable forRun_;
     bool ended_ = false;
     bool closed_ = false;
+    // Helpers waiting for a page.
+    std::size_t sleeping_ = 0;
+    // The page the run's thread waits for; 0 when it does not wait.
+    std::uint64_t awaited_ = 0;
     std::deque<PDFPreparedPage> waiting_;
     std::size_t waitingBytes_ = 0;
     std::map<std::uint64_t, PDFParsePageRef> scanned_;
     std::map<std::uint64_t, PDFPreparedPage> givenBack_;
+    std::vector<PDFPreparedPage> retired_;
 };
 
 namespace {
@@ -224,19 +311,25 @@ void PDFParseDocumentOperation::helpScan(PageRun& run) const {
     qm::useLargePagesForThreadHeap();
     try {
         const auto fonts = std::make_shared<PDFFontInstances>();
-        while (auto page = run.next()) {
+        std::optional<PDFPreparedPage> page = run.next();
+        while (page) {
             PDFParsePageRef scanned;
             try {
                 scanned = scanPage(*page, fonts, &stopRequested_);
             } catch (...) {
                 // Left to the run's own thread, which meets the failure as it would alone.
                 run.giveBack(std::move(*page));
+                page = run.next();
                 continue;
             }
-            run.publish(page->number, std::move(scanned));
+            page = run.finish(std::move(*page), std::move(scanned));
+            if (!page) {
+                page = run.next();
+            }
         }
     } catch (...) {
         // A helper that cannot go on takes no more pages; the run's thread scans them.
+        run.countHelper(false);
     }
 }
 
@@ -282,7 +375,13 @@ void PDFParseDocumentOperation::parse() {
         const std::size_t wanted = helperCount(pages);
         try {
             while (helpers.size() < wanted) {
-                helpers.emplace_back([this, &run] { helpScan(run); });
+                run.countHelper(true);
+                try {
+                    helpers.emplace_back([this, &run] { helpScan(run); });
+                } catch (...) {
+                    run.countHelper(false);
+                    throw;
+                }
             }
         } catch (...) {
             // The run goes on with the threads it has.
@@ -304,9 +403,11 @@ void PDFParseDocumentOperation::parse() {
         return scanPage(page, fonts, &stopRequested_);
     };
     std::uint64_t stored = 0;
-    const auto store = [&](PDFParsePageRef page) {
+    const auto store = [&](std::vector<PDFParsePageRef> pages) {
         const std::lock_guard lock(tableMutex_);
-        table->emplace(++stored, std::move(page));
+        for (PDFParsePageRef& page : pages) {
+            table->emplace(++stored, std::move(page));
+        }
     };
     // Pages read and not yet scanned, at most, so that the reading thread reads on while the
     // helpers scan; without helpers each page is scanned once read.
@@ -322,18 +423,16 @@ void PDFParseDocumentOperation::parse() {
             fonts);
         while (read < count) {
             ++read;
-            run.push(preparer->prepare(opened.document->page(static_cast<long long>(read)), read,
-                                       parseTarget_, &stopRequested_));
+            PDFPreparedPage page =
+                preparer->prepare(opened.document->page(static_cast<long long>(read)), read,
+                                  parseTarget_, &stopRequested_);
             if (fonts->mayUseSystemFont()) {
                 lookUpSystemFont();
             }
-            while (run.waitingMoreThan(ahead, aheadBytes)) {
-                if (auto page = run.pop()) {
-                    run.publish(page->number, scan(*page));
-                }
-            }
-            while (auto page = run.tryTake(stored + 1)) {
-                store(std::move(*page));
+            PageRun::Handover back = run.handOver(std::move(page), stored + 1, ahead, aheadBytes);
+            store(std::move(back.inOrder));
+            if (back.own) {
+                run.publish(back.own->number, scan(*back.own));
             }
             if (isStopRequested()) {
                 break;
@@ -345,7 +444,9 @@ void PDFParseDocumentOperation::parse() {
         opened.document.reset();
     }
     while (stored < read) {
-        store(run.take(stored + 1, scan));
+        std::vector<PDFParsePageRef> next;
+        next.push_back(run.take(stored + 1, scan));
+        store(std::move(next));
         if (isStopRequested()) {
             break;
         }
