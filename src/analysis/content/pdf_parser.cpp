@@ -29,31 +29,36 @@ PDFParser::PDFParser(std::shared_ptr<PDFResourceConverter> converter,
                      std::shared_ptr<PDFFontInstances> fonts)
     : converter_(std::move(converter)),
       fonts_(fonts ? std::move(fonts) : std::make_shared<PDFFontInstances>()) {
-    setCallbackFunction();
     scopes_.push_back(std::make_shared<const ResourceScope>());
 }
 
-void PDFParser::setCallbackFunction() {
-    table_.setCallback("BT", beginTextCallback);
-    table_.setCallback("ET", endTextCallback);
-    table_.setCallback("Tf", setFontCallback);
-    table_.setCallback("TJ", showTextArrayCallback);
-    table_.setCallback("Tj", showTextCallback);
-    table_.setCallback("\"", nextLineShowTextWithSpacingCallback);
-    table_.setCallback("'", nextLineShowTextCallback);
-    table_.setCallback("Tc", setCharSpaceCallback);
-    table_.setCallback("TL", setLeadingCallback);
-    table_.setCallback("Ts", setTextRizeCallback);
-    table_.setCallback("Tw", setWordSpaceCallback);
-    table_.setCallback("Tz", setHorizontalScaleCallback);
-    table_.setCallback("Td", moveTextPositionCallback);
-    table_.setCallback("TD", moveTextPositionSetLeadingCallback);
-    table_.setCallback("Tm", setTextMatrixCallback);
-    table_.setCallback("T*", nextLineCallback);
-    table_.setCallback("cm", concatMatrixCallback);
-    table_.setCallback("Do", paintXObjectCallback);
-    table_.setCallback("q", saveGraphicsStateCallback);
-    table_.setCallback("Q", restoreGraphicsStateCallback);
+const PDFOperatorTable& PDFParser::operatorTable() {
+    // The same for every parser, so made once.
+    static const PDFOperatorTable table = [] {
+        PDFOperatorTable made;
+        made.setCallback("BT", beginTextCallback);
+        made.setCallback("ET", endTextCallback);
+        made.setCallback("Tf", setFontCallback);
+        made.setCallback("TJ", showTextArrayCallback);
+        made.setCallback("Tj", showTextCallback);
+        made.setCallback("\"", nextLineShowTextWithSpacingCallback);
+        made.setCallback("'", nextLineShowTextCallback);
+        made.setCallback("Tc", setCharSpaceCallback);
+        made.setCallback("TL", setLeadingCallback);
+        made.setCallback("Ts", setTextRizeCallback);
+        made.setCallback("Tw", setWordSpaceCallback);
+        made.setCallback("Tz", setHorizontalScaleCallback);
+        made.setCallback("Td", moveTextPositionCallback);
+        made.setCallback("TD", moveTextPositionSetLeadingCallback);
+        made.setCallback("Tm", setTextMatrixCallback);
+        made.setCallback("T*", nextLineCallback);
+        made.setCallback("cm", concatMatrixCallback);
+        made.setCallback("Do", paintXObjectCallback);
+        made.setCallback("q", saveGraphicsStateCallback);
+        made.setCallback("Q", restoreGraphicsStateCallback);
+        return made;
+    }();
+    return table;
 }
 
 void PDFParser::setCurrentFont(std::shared_ptr<qm::PDFFontInfo> font, double size) {

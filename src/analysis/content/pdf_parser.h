@@ -106,7 +106,7 @@ class PDFParser {
   private:
     // paintForm without its exception guard; changes no state before it may throw.
     bool paintFormNamed(const std::string& name);
-    void setCallbackFunction();
+    static const PDFOperatorTable& operatorTable();
     // The scope of `prepared` with this thread's fonts; empty for null.
     std::shared_ptr<const ResourceScope> scopeOf(
         const std::shared_ptr<const PDFPreparedScope>& prepared);
@@ -116,7 +116,7 @@ class PDFParser {
 
     std::shared_ptr<PDFResourceConverter> converter_;
     std::shared_ptr<PDFFontInstances> fonts_;
-    PDFOperatorTable table_;
+    const PDFOperatorTable& table_ = operatorTable();
     const std::atomic<bool>* cancel_ = nullptr;
 
     PDFParseTarget targets_ = 0;
