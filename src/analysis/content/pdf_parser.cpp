@@ -66,7 +66,7 @@ void PDFParser::setCurrentFont(std::shared_ptr<qm::PDFFontInfo> font, double siz
     currentFontSize_ = std::isfinite(size) ? size : 0;
 }
 
-bool PDFParser::parsePageForPageRef(QPDFObjectHandle page, std::uint64_t pageNumber,
+bool PDFParser::parsePageForPageRef(const QPDFObjectHandle& page, std::uint64_t pageNumber,
                                     PDFParseTarget targets, const std::atomic<bool>* cancel) {
     if (!converter_) {
         converter_ = std::make_shared<PDFResourceConverter>();

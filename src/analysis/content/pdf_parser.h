@@ -59,7 +59,7 @@ class PDFParser {
     // `pageNumber`. Malformed content, and content streams that do not decode, end nothing: the
     // page keeps what was read. False for no page and for a scan stopped through `cancel` (may
     // be null); then the result has neither texts nor images. A parser serves one page.
-    bool parsePageForPageRef(QPDFObjectHandle page, std::uint64_t pageNumber,
+    bool parsePageForPageRef(const QPDFObjectHandle& page, std::uint64_t pageNumber,
                              PDFParseTarget targets, const std::atomic<bool>* cancel = nullptr);
     // The same for a page prepared on any thread.
     bool parsePreparedPage(const PDFPreparedPage& page, const std::atomic<bool>* cancel = nullptr);
