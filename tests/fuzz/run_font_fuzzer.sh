@@ -24,7 +24,7 @@ sources=(
   src/analysis/fonts/pdf_program_characters.cpp src/analysis/cmaps/pdf_cid_text_table.cpp
   src/analysis/cmaps/bundled_text_tables.cpp src/analysis/cmaps/bundled_code_cmaps.cpp
   src/analysis/fonts/sfnt_advances.cpp src/analysis/fonts/pdf_type3_glyph_info.cpp
-  src/platform/data_provider.cpp src/platform/mapped_file.cpp
+  src/platform/data_provider.cpp src/platform/mapped_file.cpp src/platform/utf8.cpp
 )
 # Font programs are decoded through qpdf, whose headers this clang reads only as C++17.
 qpdf_sources=(src/analysis/objects/pdf_encoded_stream.cpp src/analysis/objects/pdf_stream_data.cpp

@@ -32,5 +32,15 @@ TEST(Utf8Test, EncodesEachLengthAndReplacesLoneSurrogates) {
     }
 }
 
+TEST(Utf8Test, AppendsCodePointsAsOneUnitOrASurrogatePair) {
+    std::u16string text;
+    for (const char32_t c :
+         {U'A', U'\u3042', U'\uFFFD', U'\U00010000', U'\U0001F600', U'\U0010FFFF'}) {
+        appendUtf16(text, c);
+    }
+    EXPECT_EQ(text, u"A\u3042\uFFFD\U00010000\U0001F600\U0010FFFF");
+    EXPECT_EQ(text.size(), 9u);
+}
+
 }  // namespace
 }  // namespace qm

@@ -6,6 +6,7 @@
 
 #include "analysis/fonts/glyph_name_tables.h"
 #include "analysis/objects/hex_digit.h"
+#include "platform/utf8.h"
 
 namespace qm {
 
@@ -54,16 +55,6 @@ std::optional<std::u16string_view> lookUp(std::string_view name, std::int32_t en
 
 bool isSurrogate(std::uint32_t v) {
     return v >= 0xD800 && v <= 0xDFFF;
-}
-
-void appendUtf16(std::u16string& out, std::uint32_t cp) {
-    if (cp < 0x10000) {
-        out.push_back(static_cast<char16_t>(cp));
-        return;
-    }
-    cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
 }
 
 // The Adobe Glyph List's text for `name`.

@@ -8,6 +8,7 @@
 #include "analysis/fonts/pdf_font_encoding.h"
 #include "analysis/fonts/pdf_standard_font_metrics.h"
 #include "analysis/pipeline/pdf_stop_check.h"
+#include "platform/utf8.h"
 
 namespace qm {
 
@@ -15,16 +16,6 @@ namespace {
 
 // The most bytes a decoded font program may take.
 constexpr std::size_t kMaxProgramBytes = std::size_t{64} << 20;
-
-void appendUtf16(std::u16string& out, char32_t c) {
-    if (c < 0x10000) {
-        out.push_back(static_cast<char16_t>(c));
-        return;
-    }
-    c -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-}
 
 std::u16string textOf(char32_t c) {
     std::u16string text;
