@@ -5,17 +5,25 @@
 // itself included), measured by a timer firing every millisecond. As in the viewer, the document
 // is opened once the start window is up. With --links it also waits for the first page's links
 // to reach the page view (for a first page that has an "Annots" array), so that what the window
-// holds while it reads them counts too.
-//   open_bench PDF [--timeout SECONDS] [--links]
+// holds while it reads them counts too. With --scroll MS, once all that is there it turns the
+// view continuous and, when the pages in view are drawn, scrolls down a screenful every MS
+// milliseconds to the end, as a quick fling through the document does, and waits for the pages
+// in view at the end to be drawn.
+//   open_bench PDF [--timeout SECONDS] [--links] [--scroll MS]
 // The line before the last gives the first page's pixel size and the resolution that draws a
 // page of that size (for comparison with other renderers); the last line is
 //   first_page_ms=N thumbnails_ms=N analysis_ms=N longest_stall_ms=N [links_ms=N]
+// and with --scroll a line follows:
+//   scroll_steps=N scroll_ms=N settle_ms=N pages_shown=N
+// settle_ms runs from the last step to the last page in view drawn; pages_shown counts the pages
+// whose image arrived while the view moved.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +42,34 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Every page in the view's visible range shows its image and none is being drawn.
+bool visiblePagesDrawn(const ImageFieldView& view) {
+    const PageRange range = view.visibleRange();
+    if (range.length == 0) {
+        return false;
+    }
+    for (std::size_t page = range.location; page < range.location + range.length; ++page) {
+        const auto key = static_cast<long long>(page);
+        if (!view.showingPages().contains(key) || view.renderingRequests().contains(key)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A fling through the document in continuous layout, a screenful a step.
+struct ScrollRun {
+    enum class Phase { Waiting, Settling, Scrolling, Ending, Done };
+    Phase phase = Phase::Waiting;
+    std::chrono::milliseconds step{0};
+    Clock::time_point started;
+    Clock::time_point lastStep;
+    Clock::time_point ended;
+    Clock::time_point settled;
+    int steps = 0;
+    std::set<long long> shown;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,6 +77,7 @@ int main(int argc, char** argv) {
     qm::prepareHeapForThreads();
     double timeoutSeconds = 120;
     bool waitForLinks = false;
+    ScrollRun scroll;
     std::vector<char*> arguments;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--links") == 0) {
@@ -51,9 +88,12 @@ int main(int argc, char** argv) {
     }
     const char* const path = qm::bench::parseArguments(
         static_cast<int>(arguments.size()), arguments.data(),
-        {{"--timeout", [&](const char* value) { timeoutSeconds = std::strtod(value, nullptr); }}});
-    if (!path) {
-        std::fprintf(stderr, "usage: open_bench PDF [--timeout SECONDS] [--links]\n");
+        {{"--timeout", [&](const char* value) { timeoutSeconds = std::strtod(value, nullptr); }},
+         {"--scroll", [&](const char* value) {
+              scroll.step = std::chrono::milliseconds(std::strtol(value, nullptr, 10));
+          }}});
+    if (!path || scroll.step.count() < 0) {
+        std::fprintf(stderr, "usage: open_bench PDF [--timeout SECONDS] [--links] [--scroll MS]\n");
         return 2;
     }
     qm::bench::useOffscreenPlatformByDefault();
@@ -123,8 +163,48 @@ int main(int argc, char** argv) {
                 links = elapsed();
             }
         }
-        if ((firstPage && thumbnails && analysis && (links || !waitForLinks)) ||
-            elapsed() > timeoutSeconds * 1000) {
+        const bool opened = firstPage && thumbnails && analysis && (links || !waitForLinks);
+        if (opened && scroll.step.count() > 0 && scroll.phase != ScrollRun::Phase::Done && view) {
+            qm::MagnifyingScrollView* const scroller = controller->scrollView();
+            switch (scroll.phase) {
+                case ScrollRun::Phase::Waiting:
+                    controller->imageFieldView()->setLayoutMode(ImageFieldLayoutModeContinuous);
+                    controller->imageFieldView()->reflect();
+                    scroll.phase = ScrollRun::Phase::Settling;
+                    break;
+                case ScrollRun::Phase::Settling:
+                    if (visiblePagesDrawn(*view)) {
+                        scroll.started = scroll.lastStep = now;
+                        scroll.phase = ScrollRun::Phase::Scrolling;
+                    }
+                    break;
+                case ScrollRun::Phase::Scrolling:
+                    for (const auto& shown : view->showingPages()) {
+                        scroll.shown.insert(shown.first);
+                    }
+                    if (now - scroll.lastStep >= scroll.step) {
+                        const qm::RectD clip = scroller->clipBounds();
+                        scroller->scrollToPoint({clip.minX(), clip.minY() + clip.height()});
+                        scroll.lastStep = now;
+                        ++scroll.steps;
+                        if (scroller->clipBounds().minY() <= clip.minY()) {
+                            scroll.ended = now;
+                            scroll.phase = ScrollRun::Phase::Ending;
+                        }
+                    }
+                    break;
+                case ScrollRun::Phase::Ending:
+                    if (visiblePagesDrawn(*view)) {
+                        scroll.settled = now;
+                        scroll.phase = ScrollRun::Phase::Done;
+                    }
+                    break;
+                case ScrollRun::Phase::Done:
+                    break;
+            }
+        }
+        const bool scrolled = scroll.step.count() == 0 || scroll.phase == ScrollRun::Phase::Done;
+        if ((opened && scrolled) || elapsed() > timeoutSeconds * 1000) {
             QCoreApplication::quit();
         }
     });
@@ -149,6 +229,21 @@ int main(int argc, char** argv) {
         std::printf(" links_ms=%s", ms(links).c_str());
     }
     std::printf("\n");
+    if (scroll.step.count() > 0) {
+        const auto span = [](Clock::time_point from, Clock::time_point to) {
+            return static_cast<long long>(
+                std::chrono::duration<double, std::milli>(to - from).count() + 0.5);
+        };
+        if (scroll.phase == ScrollRun::Phase::Done) {
+            std::printf("scroll_steps=%d scroll_ms=%lld settle_ms=%lld pages_shown=%zu\n",
+                        scroll.steps, span(scroll.started, scroll.ended),
+                        span(scroll.ended, scroll.settled), scroll.shown.size());
+        } else {
+            std::printf("scroll_steps=%d scroll_ms=none settle_ms=none pages_shown=%zu\n",
+                        scroll.steps, scroll.shown.size());
+        }
+    }
     controller->window().close();
-    return firstPage && thumbnails && analysis && (links || !waitForLinks) ? 0 : 1;
+    const bool scrolled = scroll.step.count() == 0 || scroll.phase == ScrollRun::Phase::Done;
+    return firstPage && thumbnails && analysis && (links || !waitForLinks) && scrolled ? 0 : 1;
 }
