@@ -10,7 +10,7 @@
 #include "display/render_source.h"
 #include "platform/geometry.h"
 #include "platform/operation.h"
-#include "platform/pdf_rasterizer.h"
+#include "platform/mupdf/pdf_rasterizer.h"
 
 // Receives the finished image on the rendering queue's thread, at most once, and never after the
 // operation saw its cancellation. The image is null when no bitmap could be made.

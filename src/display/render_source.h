@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "platform/data_provider.h"
-#include "platform/pdf_rasterizer.h"
+#include "platform/mupdf/pdf_rasterizer.h"
 
 class RenderSource {
   public:

@@ -24,7 +24,7 @@
 #include "application/temp_directory.h"
 #include "platform/data_provider.h"
 #include "platform/pdf_document.h"
-#include "platform/pdf_rasterizer.h"
+#include "platform/mupdf/pdf_rasterizer.h"
 #include "support/pdf_builder.h"
 #include "support/qt_application.h"
 

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/pdf_rasterizer.h"
+#include "platform/mupdf/pdf_rasterizer.h"
 #include "support/pdf_builder.h"
 #include "support/raw_pdf_writer.h"
 
