@@ -99,12 +99,13 @@ std::shared_ptr<const PDFCidTextTable> cidTableOf(const std::shared_ptr<const PD
 }
 
 // Whether a predefined encoding's codes reach their CIDs through a bundled CMap: the
-// Shift_JIS, EUC-JP and JIS encodings.
+// Shift_JIS, EUC-JP, JIS and UTF-16 encodings.
 bool hasBundledCodeCMap(std::int32_t encoding) {
     switch (pdfCharacterSetOf(encoding)) {
         case PDFCharacterSet::ShiftJis:
         case PDFCharacterSet::EucJp:
         case PDFCharacterSet::Iso2022Jp:
+        case PDFCharacterSet::Utf16Be:
             return true;
         default:
             return false;
@@ -255,6 +256,16 @@ struct PDFFontInfo::Decoding {
         }
         const std::uint32_t cid = widthCMap->cid(split).value_or(0);
         return swapBytes(static_cast<std::uint16_t>(cid <= 0xFFFF ? cid : 0));
+    }
+    // A code of four bytes that the CMap of a UTF-16 encoding splits off `bytes`: a surrogate
+    // pair; not valid for any other code.
+    PDFCodeCMap::Code surrogatePair(std::span<const std::uint8_t> bytes) const {
+        if (!widthCMap || characterSet != PDFCharacterSet::Utf16Be || bytes.size() < 4 ||
+            bytes[0] < 0xD8 || bytes[0] > 0xDB) {
+            return {};
+        }
+        const PDFCodeCMap::Code split = widthCMap->nextCode(bytes);
+        return split.valid && split.length == 4 ? split : PDFCodeCMap::Code{};
     }
     // singleByte of every byte, filled once the fields above are set (simple fonts only), and
     // its whole text where that is several units; `ownEncoding` holds the bytes that need the
@@ -617,16 +628,21 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource, PDFFontTa
         }
     }
     if (descendant != nullptr && !decoding->codeCMap && hasBundledCodeCMap(decoding->encoding)) {
-        decoding->widthCMap = bundledCodeCMap(pdfFontEncodingName(decoding->encoding));
+        const std::string_view name = pdfFontEncodingName(decoding->encoding);
+        decoding->widthCMap = bundledCodeCMap(name);
         if (decoding->widthCMap) {
             const PDFValue* info = descendant->find("CIDSystemInfo");
             const std::string* registry = stringAt(info, "Registry");
             const std::string* ordering = stringAt(info, "Ordering");
-            // The bundled CMaps are Adobe-Japan1's; another collection's CIDs differ.
+            // Another collection's CIDs differ from the bundled CMap's.
             if (registry != nullptr && ordering != nullptr &&
-                (*registry != "Adobe" || *ordering != "Japan1")) {
+                (*registry != "Adobe" || *ordering != bundledCodeCMapOrdering(name))) {
                 decoding->widthCMap = nullptr;
             }
+        }
+        if (decoding->widthCMap && decoding->characterSet == PDFCharacterSet::Utf16Be) {
+            // The text of its codes of four bytes, surrogate pairs that are one character.
+            decoding->cidTexts = bundledTextTable("Adobe", bundledCodeCMapOrdering(name));
         }
     }
     decoding->fillTables();
@@ -793,6 +809,19 @@ PDFFontInfo::DecodedCode PDFFontInfo::decodeCode(std::span<const std::uint8_t> b
             shifted.codeWord = d.cidCodeWord(bytes.first(shifted.length));
         }
         return shifted;
+    } else if (const PDFCodeCMap::Code pair = d.surrogatePair(bytes); pair.valid) {
+        // A UTF-16 encoding's surrogate pair, one code of its CMap's codespace.
+        code.length = pair.length;
+        const std::uint32_t cid = d.widthCMap->cid(pair).value_or(0);
+        code.text = cid != 0 && cid <= 0xFFFF && d.cidTexts
+                        ? d.cidTexts->text(static_cast<std::uint16_t>(cid))
+                        : std::u16string_view();
+        if (!code.text.empty()) {
+            character = code.text[0];
+            if (code.text.size() == 1) {
+                code.text = {};
+            }
+        }
     } else {
         const std::int32_t n =
             pdfByteCount(d.encoding, bytes.data(), static_cast<std::int64_t>(bytes.size()));

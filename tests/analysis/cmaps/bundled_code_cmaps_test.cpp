@@ -167,18 +167,10 @@ TEST(BundledCodeCMapsTest, EmbeddedCMapsTakeABundledBaseAsItsFileGivesIt) {
 }
 
 TEST(BundledCodeCMapsTest, OtherNamesGiveNone) {
-    const std::string names[] = {"",
-                                 "90ms-RKSJ-h",
-                                 "90ms-RKSJ-H ",
-                                 " H",
-                                 std::string("H\0", 2),
-                                 "../cmap/H",
-                                 "cmap/H",
-                                 "/H",
-                                 "-H",
-                                 "Identity-H",
-                                 "UniJIS-UCS2-H",
-                                 "Adobe-Japan1-UCS2",
+    const std::string names[] = {"", "90ms-RKSJ-h", "90ms-RKSJ-H ", " H", std::string("H\0", 2),
+                                 "../cmap/H", "cmap/H", "/H", "-H", "Identity-H",
+                                 // Another character collection's, and no code CMap.
+                                 "UniHojo-UCS2-H", "Adobe-Japan1-PS-H", "Adobe-Japan1-UCS2",
                                  "LICENSE"};
     for (const std::string& name : names) {
         EXPECT_EQ(bundledCodeCMap(name), nullptr) << name;

@@ -140,12 +140,17 @@ TEST(PDFFontInfoTest, DecodesEveryCharacterSet) {
          compositeFont("UniJIS-UCS2-H"),
          std::string("\x30\x42\x00\x41", 4),
          u"\u3042A",
-         {0x4230, 0x4100}},
+         {cidWord(843), cidWord(34)}},
         {"utf-16be odd end",
          compositeFont("UniJIS-UTF16-V"),
          "\x30\x42\x30",
          u"\u3042.",
-         {0x4230, 0x30}},
+         {cidWord(843), 0}},
+        {"utf-16 surrogate pair, one code of four bytes",
+         compositeFont("UniJIS-UTF16-H"),
+         "\xD8\x42\xDF\x9F\x30\x42\xD8\x42",
+         u"\U00020B9F\u3042.",
+         {cidWord(13803), cidWord(843), 0}},
         {"iso-2022-jp",
          compositeFont("H"),
          "\x1B$B\x24\x22\x1B(BA\x1B(J\x5C",
@@ -453,16 +458,26 @@ TEST(PDFFontInfoTest, OrientationAndCIDFlagReachTheMetrics) {
         const char* encoding;
         bool vertical;
         bool cid;
-        // The metrics look widths up by CID: the Identity and the Japanese encodings.
+        // The metrics look widths up by CID: the Identity encodings, and the Japanese ones
+        // for a font of their own collection.
         bool widthsByCID;
+        const char* ordering = "Japan1";
     };
-    const Row rows[] = {
-        {"90msp-RKSJ-V", true, false, true}, {"90ms-RKSJ-V", true, false, true},
-        {"Identity-V", true, true, true},    {"Identity-H", false, true, true},
-        {"EUC-H", false, false, true},       {"UniJIS-UCS2-H", false, false, false}};
+    const Row rows[] = {{"90msp-RKSJ-V", true, false, true},
+                        {"90ms-RKSJ-V", true, false, true},
+                        {"Identity-V", true, true, true},
+                        {"Identity-H", false, true, true},
+                        {"EUC-H", false, false, true},
+                        {"UniJIS-UCS2-H", false, false, true},
+                        {"UniJIS-UCS2-HW-V", true, false, true},
+                        {"UniJIS-UCS2-H", false, false, false, "GB1"},
+                        {"90ms-RKSJ-H", false, false, false, "Korea1"}};
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.encoding);
-        const PDFFontInfo font(compositeFont(row.encoding));
+        SCOPED_TRACE(std::string(row.encoding) + " " + row.ordering);
+        const PDFFontInfo font(compositeFont(
+            row.encoding, PDFDictionary{{"CIDSystemInfo", PDFDictionary{{"Registry", "Adobe"},
+                                                                        {"Ordering", row.ordering},
+                                                                        {"Supplement", 6}}}}));
         EXPECT_EQ(font.isVertical(), row.vertical);
         EXPECT_EQ(font.isCIDMapping(), row.cid);
         ASSERT_NE(font.glyphInfo(), nullptr);

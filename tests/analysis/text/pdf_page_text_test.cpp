@@ -531,6 +531,66 @@ TEST(PDFPageTextTest, ChineseAndKoreanPredefinedCMapsReadAndSearch) {
     }
 }
 
+TEST(PDFPageTextTest, EveryPredefinedCMapOfTheFourCollectionsSplitsItsCodesAndReads) {
+    struct Case {
+        const char* encoding;
+        const char* ordering;
+        std::string bytes;
+        std::u16string text;
+    };
+    // Codes of one to four bytes, as each CMap's codespace declares them; every glyph is one em
+    // wide, so a code split into the wrong pieces shows in the count and the positions too.
+    const std::vector<Case> cases = {
+        {"GBKp-EUC-H", "GB1", "D6D0CEC4", u"\u4E2D\u6587"},
+        {"GBK2K-H", "GB1", "D6D08139EE39CEC4", u"\u4E2D\u3400\u6587"},
+        {"GBK2K-V", "GB1", "8139EE39D6D0", u"\u3400\u4E2D"},
+        {"GBT-EUC-H", "GB1", "D6D0CEC4", u"\u4E2D\u6587"},
+        {"UniGB-UTF8-H", "GB1", "41E4B8ADC2B7E69687", u"A\u4E2D\u00B7\u6587"},
+        {"UniGB-UTF32-H", "GB1", "00004E2D0000658700000041", u"\u4E2D\u6587A"},
+        {"ETenms-B5-H", "CNS1", "A4A4A4E5", u"\u4E2D\u6587"},
+        {"ETenms-B5-V", "CNS1", "A4A4A4E5", u"\u4E2D\u6587"},
+        {"UniCNS-UTF32-H", "CNS1", "00004E2D00006587", u"\u4E2D\u6587"},
+        {"KSCms-UHC-HW-H", "Korea1", "C7D141B1B9", u"\uD55CA\uAD6D"},
+        {"KSCpc-EUC-H", "Korea1", "C7D1B1B9", u"\uD55C\uAD6D"},
+        {"UniKS-UTF8-H", "Korea1", "ED959CEAB5AD", u"\uD55C\uAD6D"},
+        {"UniKS-UTF32-H", "Korea1", "0000D55C0000AD6D", u"\uD55C\uAD6D"},
+        {"RKSJ-H", "Japan1", "93FA967B", u"\u65E5\u672C"},
+        {"78-EUC-H", "Japan1", "C6FCCBDC", u"\u65E5\u672C"},
+        {"UniJIS2004-UTF16-H", "Japan1", "65E5D842DF9F672C", u"\u65E5\U00020B9F\u672C"},
+        {"UniJIS-UTF32-H", "Japan1", "000065E500020B9F", u"\u65E5\U00020B9F"},
+        // A named encoding of its own whose codespace holds surrogate pairs.
+        {"UniJIS-UTF16-V", "Japan1", "65E5D842DF9F672C", u"\u65E5\U00020B9F\u672C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        const std::map<int, std::string> objects = {
+            {10, std::string("<< /Type /Font /Subtype /Type0 /BaseFont /TestCJK /Encoding /") +
+                     c.encoding + " /DescendantFonts [11 0 R] >>"},
+            {11, std::string("<< /Type /Font /Subtype /CIDFontType0 /BaseFont /TestCJK "
+                             "/CIDSystemInfo << /Registry (Adobe) /Ordering (") +
+                     c.ordering + ") /Supplement 0 >> /FontDescriptor 12 0 R /DW 1000 >>"},
+            {12, descriptor(4)}};
+        const auto page = parsePage(
+            pageWithFonts("/F1 10 0 R", objects, "BT /F1 10 Tf 72 720 Td <" + c.bytes + "> Tj ET"));
+        ASSERT_TRUE(page && page->texts());
+        EXPECT_EQ(page->pageText(), c.text);
+        EXPECT_EQ(hitTexts(*page, c.text), std::vector<std::u16string>{c.text});
+        const bool vertical = std::string_view(c.encoding).ends_with("-V");
+        const auto& texts = *page->texts();
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(texts[i]->isVertical(), vertical);
+            // One em along the line per glyph.
+            const qm::RectD r = texts[i]->rect().standardized();
+            if (vertical) {
+                EXPECT_NEAR(r.origin.y + r.size.height, 720 - 10.0 * static_cast<double>(i), 1e-6);
+            } else {
+                EXPECT_NEAR(r.origin.x, 72 + 10.0 * static_cast<double>(i), 1e-6);
+            }
+        }
+    }
+}
+
 TEST(PDFPageTextTest, WidthsAreLookedUpByCID) {
     struct Glyph {
         std::u16string text;
@@ -551,6 +611,11 @@ TEST(PDFPageTextTest, WidthsAreLookedUpByCID) {
          "90ms-RKSJ-H",
          "/W [264 [600] 843 [900]]",
          "<4182A041> Tj",
+         {{u"A", 100, 106, 498, 508}, {u"\u3042", 106, 115, 498, 508}, {u"A", 115, 121, 498, 508}}},
+        {"UTF-16 widths by Adobe-Japan1 CID (A is 34, \u3042 843)",
+         "UniJIS-UCS2-H",
+         "/W [34 [600] 843 [900]]",
+         "<004130420041> Tj",
          {{u"A", 100, 106, 498, 508}, {u"\u3042", 106, 115, 498, 508}, {u"A", 115, 121, 498, 508}}},
         {"EUC-JP widths by CID",
          "EUC-H",
