@@ -86,13 +86,19 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
         const bool placed = transform && transform->textMatrix();
         qm::PointD start;
         qm::PointD em;
+        // Where the glyph itself ends: character and word spacing after it are a gap.
+        qm::PointD end;
         if (placed) {
             const qm::AffineTransform& matrix = *transform->textMatrix();
             start = matrix.apply(qm::PointD{0, 0});
             em = mapVector(matrix, vertical ? qm::PointD{0, -size} : qm::PointD{size, 0});
+            end =
+                matrix.apply(vertical ? qm::PointD{0, width}
+                                      : qm::PointD{width * transform->horizontalScale() / 100, 0});
             if (mapped) {
                 start = ctm.apply(start);
                 em = mapVector(ctm, em);
+                end = ctm.apply(end);
             }
             transform->nextGlyphTransformWithAdvance(width, wordSpace);
         }
@@ -117,10 +123,6 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
             if (last != kNone && !texts.isAfterNewLine(text) && gaps.isWordGap(start, em, gapEm) &&
                 qm::canSeparate(texts.string(last), texts.string(text))) {
                 texts.setHasSpaceBefore(text, true);
-            }
-            qm::PointD end = transform->textMatrix()->apply(qm::PointD{0, 0});
-            if (mapped) {
-                end = ctm.apply(end);
             }
             gaps.record(end, em);
         } else {

@@ -167,6 +167,11 @@ double PDFAFMGlyphInfo::width(std::uint16_t code) const {
     return convertGlyphSpaceNumber(_metric->characterWidthWithCode(code));
 }
 
+std::optional<double> PDFAFMGlyphInfo::ownWidth(std::uint16_t code) const {
+    const double advance = width(code);
+    return advance > 0 ? std::optional<double>(advance) : std::nullopt;
+}
+
 double PDFAFMGlyphInfo::ascent() const {
     if (_metric && _metric->ascender > 0) {
         return _metric->ascender / 1000.0 * fontSize();

@@ -27,6 +27,7 @@ class PDFAFMGlyphInfo : public PDFGlyphInfo {
     static bool isStandard14Fonts(const PDFValue& fontResource);
 
     double width(std::uint16_t code) const override;
+    std::optional<double> ownWidth(std::uint16_t code) const override;
     double ascent() const override;
     double descent() const override;
     std::uint16_t glyph(std::uint16_t) const override { return 0; }

@@ -723,7 +723,9 @@ double PDFFontInfo::spaceWidthEm() const {
                              hasProgramEntry(*_fontResource);
     if (const DecodedCode code = ownEncoding ? DecodedCode{} : decodeCode(kSpace);
         code.length == 1 && code.character == u' ') {
-        const double width = _glyphInfo->width(code.codeWord) / size;
+        // A width the font does not give its space (its missing width, a default, another
+        // face's) says nothing of its word gaps.
+        const double width = _glyphInfo->ownWidth(code.codeWord).value_or(0) / size;
         em = std::isfinite(width) && width > 0 ? width : 0;
     }
     _spaceWidthEm = em;

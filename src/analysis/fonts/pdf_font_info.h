@@ -107,7 +107,7 @@ class PDFFontInfo {
     const PDFValue& fontResource() const { return *_fontResource; }
 
     // The advance of the font's one-byte space (code 32 reading as a space) per unit of font
-    // size; 0 when the font has no such space or it has no width.
+    // size; 0 when the font has no such space or gives it no width of its own.
     double spaceWidthEm() const;
 
   private:

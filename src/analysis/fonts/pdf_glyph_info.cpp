@@ -164,6 +164,16 @@ double PDFGlyphInfo::width(std::uint16_t code) const {
     return defaultAdvance();
 }
 
+std::optional<double> PDFGlyphInfo::ownWidth(std::uint16_t code) const {
+    const std::uint32_t key = _isCIDFont ? swapBytes(code) : code;
+    const std::vector<double>& widths =
+        _isVertical && _descendantFonts != nullptr ? _verticalWidths : _widths;
+    if (key < widths.size() && !std::isnan(widths[key])) {
+        return static_cast<float>(widths[key]) / 1000.0 * _fontSize;
+    }
+    return std::nullopt;
+}
+
 double PDFGlyphInfo::baseAscent() const {
     if (_isVertical) {
         return 0.5 * _fontSize;

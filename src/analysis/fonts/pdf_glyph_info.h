@@ -38,6 +38,9 @@ class PDFGlyphInfo {
     double fontSize() const { return _fontSize; }
 
     virtual double width(std::uint16_t code) const;
+    // The advance the font itself gives the code, in its widths or its metrics; none where
+    // width() falls back to a missing or default width or another face.
+    virtual std::optional<double> ownWidth(std::uint16_t code) const;
     virtual double ascent() const;
     virtual double descent() const;
     // The glyph number of a code word through the CIDToGIDMap; the CID itself without one.

@@ -76,6 +76,11 @@ double PDFType3GlyphInfo::width(std::uint16_t code) const {
     return code < _advances.size() ? _advances[code] * fontSize() : 0.0;
 }
 
+std::optional<double> PDFType3GlyphInfo::ownWidth(std::uint16_t code) const {
+    const double advance = width(code);
+    return advance != 0 ? std::optional<double>(advance) : std::nullopt;
+}
+
 double PDFType3GlyphInfo::ascent() const {
     return _top * fontSize();
 }

@@ -18,6 +18,7 @@ class PDFType3GlyphInfo : public PDFGlyphInfo {
 
     // Widths[code − FirstChar] through the FontMatrix; 0 for a code the font lists no width for.
     double width(std::uint16_t code) const override;
+    std::optional<double> ownWidth(std::uint16_t code) const override;
     // The top and bottom of the FontBBox through the FontMatrix; the usual fractions of the
     // font size when the box has no height.
     double ascent() const override;

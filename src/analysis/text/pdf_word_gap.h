@@ -13,10 +13,12 @@ namespace qm {
 // own to measure by (kerns stay below 0.1 em; justified lines shrink word spaces to less than
 // 0.2 em, and leader dots stand about 0.17 em apart).
 inline constexpr double kWordGapEm = 0.1;
-// Otherwise wider gaps than half the font's space read as a space, within the bounds below.
+// Otherwise wider gaps than half the font's space read as a space, within the bounds below: a
+// wide space (a monospaced font's, some scripts') leaves words set closer than half of it, from
+// a quarter em, still apart.
 inline constexpr double kWordGapOfSpace = 0.5;
 inline constexpr double kMinWordGapEm = 0.1;
-inline constexpr double kMaxWordGapEm = 0.3;
+inline constexpr double kMaxWordGapEm = 0.15;
 // The word gap, as a part of the font size, of a font whose space is `spaceEm` of its size wide
 // (0: none).
 double wordGapEm(double spaceEm);

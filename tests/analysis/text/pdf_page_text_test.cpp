@@ -752,7 +752,8 @@ TEST(PDFPageTextTest, WordSpacingMovesOnlyTheOneByteCode32) {
          "<< /Type /Font /Subtype /TrueType /BaseFont /TestSans /FirstChar 32 /LastChar 126 "
          "/Widths 13 0 R /Encoding << /BaseEncoding /WinAnsiEncoding /Differences [32 /a] >> "
          "/FontDescriptor 12 0 R >>",
-         "20 Tw (a bc) Tj", u"aabc", 72 + 15 + 20},
+         // The word spacing after it stands between the glyphs as a gap.
+         "20 Tw (a bc) Tj", u"aa bc", 72 + 15 + 20},
     };
     std::string widths = "[";
     for (int i = 32; i <= 126; ++i) {
@@ -945,8 +946,21 @@ TEST(PDFPageTextTest, WordGapsFollowTheFontsOwnSpace) {
         std::u16string text;
     };
     // F1 Helvetica (space 278/1000), F2 Times-Roman (250/1000), F3 an Identity-H font without a
-    // one-byte space whose glyphs are Hangul syllables.
+    // one-byte space whose glyphs are Hangul syllables, F4 Courier (600/1000), F5 a font without
+    // a space glyph whose widths start at code 40 and whose missing width is 500, F6 a font whose
+    // space is 490/1000 wide.
     const std::vector<Case> cases = {
+        {"a font without a space: its missing width is no space",
+         "BT /F5 10 Tf 72 720 Td [(just)-220(one)-230(flavor)-240(shall)] TJ ET",
+         u"just one flavor shall"},
+        {"gaps of a quarter em in a monospaced font",
+         "BT /F4 10 Tf 72 720 Td [(alpha)-250(beta)-290(gamma)] TJ ET", u"alpha beta gamma"},
+        {"a wide space", "BT /F6 10 Tf 72 720 Td [(cos)-220(30)] TJ ET", u"cos 30"},
+        {"a gap made by character spacing, the next word placed after the last glyph",
+         "BT /F2 10 Tf 72 720 Td (an) Tj 9.44 0 Td 2.5 Tc (ys) Tj 0 Tc 11.39 0 Td (ingle) Tj ET",
+         u"any single"},
+        {"narrow character spacing keeps a word whole",
+         "BT /F1 10 Tf 72 720 Td 0.8 Tc (Title) Tj -0.6 Tc 0 -14 Td (tight) Tj ET", u"Title tight"},
         {"a justified line with gaps just under 0.2 em",
          "BT /F1 10 Tf 72 720 Td [(a)-196(justified)-196(line)] TJ ET", u"a justified line"},
         {"the same in Times", "BT /F2 10 Tf 72 720 Td [(a)-196(justified)-196(line)] TJ ET",
@@ -975,10 +989,31 @@ TEST(PDFPageTextTest, WordGapsFollowTheFontsOwnSpace) {
         "<0001> <D55C> <0002> <AD6D> <0003> <C5B4> <0004> <BB38> <0005> <C7A5>\n"
         "endbfchar\nendcmap");
     objects[15] = descriptor(4);
+    objects[16] = "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>";
+    std::string from40 = "[";
+    for (int i = 40; i <= 126; ++i) {
+        from40 += " 500";
+    }
+    objects[17] =
+        "<< /Type /Font /Subtype /Type1 /BaseFont /TestTeX /FirstChar 40 /LastChar 126 /Widths " +
+        from40 + " ] /Encoding /WinAnsiEncoding /FontDescriptor 18 0 R >>";
+    objects[18] =
+        "<< /Type /FontDescriptor /FontName /TestTeX /Flags 32 /FontBBox [0 -200 1000 800] "
+        "/ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /MissingWidth 500 >>";
+    std::string wideSpace = "[490";
+    for (int i = 33; i <= 126; ++i) {
+        wideSpace += " 500";
+    }
+    objects[19] =
+        "<< /Type /Font /Subtype /TrueType /BaseFont /TestThai /FirstChar 32 /LastChar 126 "
+        "/Widths " +
+        wideSpace + " ] /Encoding /WinAnsiEncoding /FontDescriptor 20 0 R >>";
+    objects[20] = descriptor(32);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto page =
-            parsePage(pageWithFonts("/F1 10 0 R /F2 11 0 R /F3 12 0 R", objects, c.content));
+        const auto page = parsePage(
+            pageWithFonts("/F1 10 0 R /F2 11 0 R /F3 12 0 R /F4 16 0 R /F5 17 0 R /F6 19 0 R",
+                          objects, c.content));
         ASSERT_TRUE(page && page->texts());
         EXPECT_EQ(page->pageText(), c.text);
     }
