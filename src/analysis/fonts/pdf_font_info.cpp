@@ -202,6 +202,20 @@ bool namesItsCode(std::string_view name, std::uint32_t code) {
     return false;
 }
 
+// Whether a glyph name is a glyph's number in its font program ("g100", "gid7", "glyph12",
+// "index3", "cid1234").
+bool isGlyphNumberName(std::string_view name) {
+    for (const std::string_view prefix : {"glyph", "index", "gid", "cid", "g", "G"}) {
+        if (name.starts_with(prefix)) {
+            const std::string_view digits = name.substr(prefix.size());
+            return !digits.empty() && digits.size() <= 5 &&
+                   std::all_of(digits.begin(), digits.end(),
+                               [](char c) { return c >= '0' && c <= '9'; });
+        }
+    }
+    return false;
+}
+
 // Whether every name of a Differences array is such a code name and none is a glyph name that
 // a table knows: the names then say nothing beyond the code itself.
 bool namesAreTheirCodes(const std::map<std::uint32_t, std::string>& names, std::int32_t encoding,
@@ -524,8 +538,16 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource, PDFFontTa
                               ? PDFEncodingDifferencesMatching::ZapfTable::ByEncoding
                               : PDFEncodingDifferencesMatching::ZapfTable::Never;
         const std::map<std::uint32_t, std::string> names = pdfDifferencesNames(*differencesEntry);
-        // Names that are only their codes leave the codes to the base encoding.
-        if (!(simple && namesAreTheirCodes(names, decoding->encoding, zapf))) {
+        if (simple && namesAreTheirCodes(names, decoding->encoding, zapf)) {
+            // Names that are only their codes: the base encoding's characters below 160, and
+            // Latin-1 from there on, as the bitmap fonts that name their glyphs so number them.
+            for (const auto& [code, name] : names) {
+                if (code >= 0xA0 && code <= 0xFF) {
+                    decoding->differences[static_cast<std::uint16_t>(code)] =
+                        std::u16string(1, static_cast<char16_t>(code));
+                }
+            }
+        } else {
             for (const auto& [code, name] : names) {
                 std::u16string text = PDFEncodingDifferencesMatching::matchingNSString(
                     name, decoding->encoding, zapf);
@@ -536,7 +558,10 @@ PDFFontInfo::PDFFontInfo(std::shared_ptr<const PDFValue> fontResource, PDFFontTa
                     if (const auto& embedded = embeddedProgram()) {
                         text = pdfTextOfGlyphName(*embedded, name);
                     }
-                    if (text.empty() && hasBaseEncoding) {
+                    // A glyph's number says nothing of the code's character, unless it is the
+                    // code itself.
+                    if (text.empty() && hasBaseEncoding &&
+                        (type3 || !isGlyphNumberName(name) || namesItsCode(name, code))) {
                         continue;
                     }
                 }

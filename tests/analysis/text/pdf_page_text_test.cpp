@@ -371,13 +371,14 @@ TEST(PDFPageTextTest, NamesThatSayNothingTakeTheProgramsCharacters) {
             {15, binaryStream("", cidToGid)}};
     };
     const std::vector<FontCase> cases = {
-        // Names no table knows, over a base encoding: the base encoding's characters.
+        // Names no table knows, over a base encoding: the base encoding's characters, but for
+        // glyph numbers, which say nothing of the code's character.
         {"subsetter names without a program",
          {{10,
            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /BaseEncoding "
            "/WinAnsiEncoding /Differences [65 /g3 /a12 /cid1234] >> >>"}},
          "(ABCD) Tj",
-         u"ABCD"},
+         u".B.D"},
         {"subsetter names in a TrueType program with a Unicode map",
          {{10,
            "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Named /FirstChar 65 /LastChar "
@@ -788,9 +789,9 @@ TEST(PDFPageTextTest, WordSpacingMovesOnlyTheOneByteCode32) {
 TEST(PDFPageTextTest, DifferencesNamesNoTableKnowsTakeTheBaseEncoding) {
     const std::string type3 =
         "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 750 750] /FontMatrix [0.001 0 0 0.001 0 "
-        "0] /CharProcs << >> /FirstChar 32 /LastChar 126 /Widths 11 0 R ";
+        "0] /CharProcs << >> /FirstChar 32 /LastChar 255 /Widths 11 0 R ";
     std::string widths = "[";
-    for (int i = 32; i <= 126; ++i) {
+    for (int i = 32; i <= 255; ++i) {
         widths += " 500";
     }
     widths += " ]";
@@ -836,6 +837,39 @@ TEST(PDFPageTextTest, DifferencesNamesNoTableKnowsTakeTheBaseEncoding) {
          {{10, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}},
          "(a\\320b\\047s) Tj",
          u"a\u2014b\u2019s"},
+        {"code names above 127 read as Latin-1",
+         {{10, type3 +
+                   "/Encoding << /Differences [32 /a32 67 /a67 77 /a77 97 /a97 99 /a99 /a100 /a101 "
+                   "/a102 104 /a104 110 /a110 224 /a224 233 /a233 252 /a252] >> >>"},
+          {11, widths}},
+         "(Caf\\351 \\340 M\\374nchen) Tj",
+         u"Caf\u00E9 \u00E0 M\u00FCnchen"},
+        {"hexadecimal code names above 127",
+         {{10, type3 + "/Encoding << /Differences [69 /G45 201 /GC9 223 /GDF] >> >>"},
+          {11, widths}},
+         "(E\\311\\337) Tj",
+         u"E\u00C9\u00DF"},
+        {"glyph numbers that are not their codes stay unknown",
+         {{10,
+           "<< /Type /Font /Subtype /Type1 /BaseFont /TestSerif /Encoding << /Differences [48 "
+           "/g100 /g101 /g102 /g103 /g104 64 /g116 /g117] >> /FontDescriptor 12 0 R >>"},
+          {12, descriptor(32)}},
+         "(01234@A) Tj",
+         u"......."},
+        {"glyph numbers that are their codes take the base encoding",
+         {{10,
+           "<< /Type /Font /Subtype /Type1 /BaseFont /TestSerif /Encoding << /BaseEncoding "
+           "/WinAnsiEncoding /Differences [48 /g48 /g49 65 /g65] >> /FontDescriptor 12 0 R >>"},
+          {12, descriptor(32)}},
+         "(01A) Tj",
+         u"01A"},
+        {"a glyph number among glyph names stays unknown",
+         {{10,
+           "<< /Type /Font /Subtype /Type1 /BaseFont /TestSerif /Encoding << /Differences [65 "
+           "/A /g7 /C] >> /FontDescriptor 12 0 R >>"},
+          {12, descriptor(32)}},
+         "(ABC) Tj",
+         u"A.C"},
         {"a symbolic font's invented name without a base encoding stays unknown",
          {{10,
            "<< /Type /Font /Subtype /Type1 /BaseFont /TestSym /Encoding << /Differences [65 "
