@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <stop_token>
 #include <utility>
 
 #include "platform/detached_threads.h"
@@ -15,6 +16,8 @@ struct LinkReader::State {
     std::condition_variable wake;
     std::deque<QPDFObjGen> requests;
     bool abandoned = false;
+    // Requested with `abandoned`: ends a page's links part-way.
+    std::stop_source stop;
     bool threaded = false;
     // The thread waits before it opens its document while this holds.
     bool held = false;
@@ -95,7 +98,8 @@ void readLinks(const std::shared_ptr<LinkReader::State>& state,
         LinkReader::Links links;
         if (opened) {
             try {
-                if (auto read = builder->annotations_for_page(pdf.getObject(page), released)) {
+                if (auto read = builder->annotations_for_page(pdf.getObject(page), released,
+                                                              state->stop.get_token())) {
                     links = std::make_shared<const std::vector<LinkAnnotation>>(std::move(*read));
                 }
             } catch (const std::exception&) {
@@ -133,6 +137,7 @@ LinkReader::~LinkReader() {
     {
         const std::lock_guard lock(state_->mutex);
         state_->abandoned = true;
+        state_->stop.request_stop();
         state_->requests.clear();
         state_->waiting.clear();
         state_->executor.reset();

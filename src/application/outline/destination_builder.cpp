@@ -271,12 +271,12 @@ long long destination_builder::find_named_destination(const std::string& name) c
 
 std::optional<std::vector<LinkAnnotation>> destination_builder::annotations_for_page(
     QPDFObjectHandle page) const {
-    return read_annotations(page, nullptr);
+    return read_annotations(page, nullptr, {});
 }
 
 std::optional<std::vector<LinkAnnotation>> destination_builder::annotations_for_page(
-    QPDFObjectHandle page, released_annotations& released) const {
-    return read_annotations(page, &released);
+    QPDFObjectHandle page, released_annotations& released, const std::stop_token& stop) const {
+    return read_annotations(page, &released, stop);
 }
 
 std::optional<LinkAnnotation> destination_builder::link_of_annotation(
@@ -288,7 +288,7 @@ std::optional<LinkAnnotation> destination_builder::link_of_annotation(
 }
 
 std::optional<std::vector<LinkAnnotation>> destination_builder::read_annotations(
-    QPDFObjectHandle page, released_annotations* released) const {
+    QPDFObjectHandle page, released_annotations* released, const std::stop_token& stop) const {
     std::optional<std::vector<LinkAnnotation>> links;
     try {
         if (!page.isDictionary()) {
@@ -301,6 +301,9 @@ std::optional<std::vector<LinkAnnotation>> destination_builder::read_annotations
         links.emplace();
         const int n = annots.getArrayNItems();
         for (int i = 0; i < n; ++i) {
+            if (stop.stop_requested()) {
+                return std::nullopt;
+            }
             try {
                 QPDFObjectHandle annotation = annots.getArrayItem(i);
                 const bool releasable = released && annotation.isIndirect();

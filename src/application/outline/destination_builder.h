@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -52,9 +53,11 @@ class destination_builder {
     // The same, for a document kept only to read links: each annotation object read is replaced
     // by the null object in its document, so that a page with thousands of annotations leaves
     // none of them built there (qpdf keeps every object it has read). What each made goes into
-    // `released`, which the caller keeps for the later pages of that document.
+    // `released`, which the caller keeps for the later pages of that document. Once `stop` is
+    // requested the reading ends before the next annotation, answering nothing.
     std::optional<std::vector<LinkAnnotation>> annotations_for_page(
-        QPDFObjectHandle page, released_annotations& released) const;
+        QPDFObjectHandle page, released_annotations& released,
+        const std::stop_token& stop = {}) const;
 
     // The outline root; null when the outline phase never started.
     const std::shared_ptr<TableOfContentsItem>& root() const { return m_root; }
@@ -83,8 +86,9 @@ class destination_builder {
     std::optional<LinkAnnotation> make_link_annotation(QPDFObjectHandle annotation) const;
     // The link an item of an "Annots" array makes, if any.
     std::optional<LinkAnnotation> link_of_annotation(QPDFObjectHandle annotation) const;
-    std::optional<std::vector<LinkAnnotation>> read_annotations(
-        QPDFObjectHandle page, released_annotations* released) const;
+    std::optional<std::vector<LinkAnnotation>> read_annotations(QPDFObjectHandle page,
+                                                                released_annotations* released,
+                                                                const std::stop_token& stop) const;
     static std::optional<LinkAnnotation> make_uri_link(QPDFObjectHandle action, qm::RectD rect);
     std::optional<LinkAnnotation> make_goto_link(QPDFObjectHandle destination,
                                                  qm::RectD rect) const;
