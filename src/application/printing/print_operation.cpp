@@ -51,6 +51,8 @@ PrintOperation::~PrintOperation() {
         painter_->end();
         painter_.reset();
     }
+    // What an unfinished job wrote goes.
+    output_.reset();
     destroyIfAlive(progress_);
     destroyIfAlive(printPanel_);
 }
@@ -132,6 +134,15 @@ void PrintOperation::start(QWidget* progressParent, Completion done) {
                              ? qm::PaperOrientation::Landscape
                              : qm::PaperOrientation::Portrait;
 
+    const QString chosenFile = printer_->outputFileName();
+    if (!chosenFile.isEmpty()) {
+        output_.emplace(chosenFile);
+        if (!output_->made()) {
+            finish(Result::Failed);
+            return;
+        }
+        printer_->setOutputFileName(output_->writingPath());
+    }
     painter_ = std::make_unique<QPainter>();
     if (!painter_->begin(printer_.get())) {
         painter_.reset();
@@ -230,6 +241,13 @@ void PrintOperation::finish(Result result) {
     if (painter_) {
         painter_->end();
         painter_.reset();
+    }
+    if (output_) {
+        printer_->setOutputFileName(output_->chosenPath());
+        if (result == Result::Printed && !output_->commit()) {
+            result = Result::Failed;
+        }
+        output_.reset();
     }
     if (progress_) {
         progress_->close();

@@ -2,7 +2,8 @@
 // printing itself, page after page. Each page is rasterised through the view's own rendering
 // queue at the printer's resolution (capped) and painted before the next one is asked for, so
 // at most one page image exists at a time. Runs on the main thread; the rendering runs on the
-// queue's thread and hands its image back.
+// queue's thread and hands its image back. A job printing to a file writes a new file beside the
+// chosen one, which takes its place only when the job completes.
 #pragma once
 
 #include <QImage>
@@ -17,6 +18,7 @@
 
 #include "application/printing/pdf_printable_view.h"
 #include "application/printing/print_accessory_view_controller.h"
+#include "application/printing/print_output_file.h"
 #include "platform/main_thread.h"
 
 class QPainter;
@@ -59,7 +61,8 @@ class PrintOperation {
     void runOperationModalForWindow(QWidget* parent, Completion done);
 
     // Prints at once without a dialog. `done` runs once, on the main thread, when all pages
-    // are out, the job was cancelled or the printer could not be started.
+    // are out, the job was cancelled or it failed (the printer could not be started, the file
+    // could not be written).
     void start(QWidget* progressParent, Completion done);
     void cancel();
     bool isPrinting() const { return painter_ != nullptr; }
@@ -80,6 +83,8 @@ class PrintOperation {
     QPointer<PrintAccessoryViewController> accessory_;
     QPointer<QProgressDialog> progress_;
     std::unique_ptr<QPainter> painter_;
+    // While printing to a file.
+    std::optional<PrintOutputFile> output_;
     Completion done_;
     PrintPaper paper_;
     std::vector<long long> pages_;

@@ -7,10 +7,22 @@
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -136,25 +148,97 @@ void checkPrintedFile(const std::string& path, const std::vector<ExpectedSheet>&
     }
 }
 
+// A job printing `bytes` to the file `output`, on A4 at 72 dots per inch.
+std::unique_ptr<PrintOperation> makeOperation(const std::string& bytes, const std::string& output,
+                                              std::optional<std::map<long long, int>> rotations,
+                                              PrintOperation::Environment environment = {
+                                                  .executor = nullptr,
+                                                  .showsProgressPanel = false}) {
+    PrintSettings settings;
+    settings.outputFileName = QString::fromStdString(output);
+    settings.pageSize = QPageSize(QPageSize::A4);
+    settings.orientation = QPageLayout::Portrait;
+    settings.resolution = 72;
+    auto view =
+        std::make_unique<PDFPrintableView>(qm::test::memoryProvider(bytes), std::move(rotations));
+    return std::make_unique<PrintOperation>(std::move(view), makePrinter(settings),
+                                            std::move(environment));
+}
+
+// `count` pages of one kind: a job long enough to be stopped part-way.
+std::string manyPages(int count) {
+    return qm::test::buildPdf(
+        std::vector<TestPage>(static_cast<std::size_t>(count), markedPage(200, 300)));
+}
+
+// What a path holds: nothing, or bytes with permissions.
+struct FileState {
+    bool exists = false;
+    std::string bytes;
+    std::filesystem::perms permissions = std::filesystem::perms::none;
+    bool operator==(const FileState&) const = default;
+};
+
+FileState stateOf(const std::filesystem::path& path) {
+    FileState state;
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status)) {
+        return state;
+    }
+    state.exists = true;
+    state.permissions = status.permissions();
+    std::ifstream in(path, std::ios::binary);
+    state.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return state;
+}
+
+std::ostream& operator<<(std::ostream& out, const FileState& state) {
+    if (!state.exists) {
+        return out << "(absent)";
+    }
+    return out << state.bytes.size() << " bytes, mode " << std::oct
+               << static_cast<unsigned>(state.permissions) << std::dec << ", starting \""
+               << state.bytes.substr(0, 24) << '"';
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A file there before the job, read-write for its owner and readable by the group only.
+void writeEarlierFile(const std::filesystem::path& path) {
+    std::ofstream(path, std::ios::binary) << "%PDF-1.4 earlier bytes";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read);
+}
+
+QProgressDialog* progressDialog() {
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (widget->objectName() == QLatin1String("printProgress")) {
+            return qobject_cast<QProgressDialog*>(widget);
+        }
+    }
+    return nullptr;
+}
+
+// Lets the job print `count` pages; it then waits for the next page's image.
+void deliverPages(qm::ManualExecutor& executor, int count) {
+    for (int page = 0; page < count; ++page) {
+        ASSERT_TRUE(executor.waitForPending(1));
+        EXPECT_TRUE(executor.runOne());
+    }
+}
+
 class PrintOperationTest : public ::testing::Test {
   protected:
-    std::unique_ptr<PrintOperation> makeOperation(const std::string& bytes,
-                                                  const std::string& output,
-                                                  std::optional<std::map<long long, int>> rotations,
-                                                  PrintOperation::Environment environment = {
-                                                      .executor = nullptr,
-                                                      .showsProgressPanel = false}) {
-        PrintSettings settings;
-        settings.outputFileName = QString::fromStdString(output);
-        settings.pageSize = QPageSize(QPageSize::A4);
-        settings.orientation = QPageLayout::Portrait;
-        settings.resolution = 72;
-        auto view = std::make_unique<PDFPrintableView>(qm::test::memoryProvider(bytes),
-                                                       std::move(rotations));
-        return std::make_unique<PrintOperation>(std::move(view), makePrinter(settings),
-                                                std::move(environment));
-    }
-
     static std::optional<PrintOperation::Result> runToEnd(PrintOperation& operation) {
         std::optional<PrintOperation::Result> result;
         int calls = 0;
@@ -287,6 +371,51 @@ TEST_F(PrintOperationTest, AJobDestroyedWhilePrintingDropsWhatItWasHanded) {
     EXPECT_EQ(calls, 0);
 }
 
+// A job stopped part-way, by its progress dialog's Cancel or by being released (its window
+// closed), leaves the chosen path as it was: absent, or with its earlier bytes and permissions;
+// and nothing else in the folder.
+TEST_F(PrintOperationTest, AJobStoppedPartWayLeavesTheChosenFileAsItWas) {
+    for (const bool byCancel : {true, false}) {
+        for (const bool earlier : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (byCancel ? "Cancel pressed" : "job released")
+                                            << (earlier ? ", a file there before" : ""));
+            const qm::test::TempDirectory folder;
+            const std::filesystem::path target = folder.path() / "book.pdf";
+            if (earlier) {
+                writeEarlierFile(target);
+            }
+            const FileState before = stateOf(target);
+            auto executor = std::make_shared<qm::ManualExecutor>();
+            auto operation = makeOperation(manyPages(12), target.string(), std::nullopt,
+                                           {.executor = executor, .showsProgressPanel = true});
+            std::optional<PrintOperation::Result> result;
+            operation->start(nullptr, [&](PrintOperation::Result r) { result = r; });
+            deliverPages(*executor, 2);
+            ASSERT_TRUE(operation->isPrinting());
+            if (byCancel) {
+                QProgressDialog* const progress = progressDialog();
+                ASSERT_NE(progress, nullptr);
+                // It comes up once the job has taken a while.
+                ASSERT_TRUE(QTest::qWaitFor([&] { return progress->isVisible(); }, 5000));
+                auto* const cancel = progress->findChild<QPushButton*>();
+                ASSERT_NE(cancel, nullptr);
+                QTimer::singleShot(0, cancel, &QPushButton::click);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+                EXPECT_EQ(*result, PrintOperation::Result::Cancelled);
+                executor->runPending();
+                EXPECT_FALSE(operation->isPrinting());
+            } else {
+                operation.reset();
+                executor->runPending();
+                EXPECT_FALSE(result.has_value());
+            }
+            EXPECT_EQ(stateOf(target), before);
+            EXPECT_EQ(namesIn(folder.path()),
+                      earlier ? std::vector<std::string>{"book.pdf"} : std::vector<std::string>{});
+        }
+    }
+}
+
 TEST_F(PrintOperationTest, TheDialogCarriesTheOptionsTabWithAutoRotationOnEachTime) {
     setPrintAutoRotateSetting(false);
     auto first = makeOperation(markedDocument(), (files_.path() / "a.pdf").string(), std::nullopt);
@@ -324,6 +453,46 @@ TEST_F(PrintOperationTest, TheDialogCarriesTheOptionsTabWithAutoRotationOnEachTi
     EXPECT_TRUE(second->accessory()->autoRotateBox().isChecked());
     EXPECT_TRUE(second->view().isAutoRotate());
     EXPECT_FALSE(first->view().isAutoRotate());
+}
+
+// Under a limit on the size of the files it writes, as on a full disk. A failure may show while
+// pages are still being added or only when the file is closed; either way the job fails and the
+// chosen path keeps its earlier bytes, with nothing else left in the folder.
+int printUnderAFileSizeLimit() {
+    qm::test::ensureApplication();
+    const qm::test::IsolatedSettings settings;
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{.rlim_cur = 1024, .rlim_max = 1024};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        std::fputs("no limit\n", stderr);
+        return 2;
+    }
+    int failures = 0;
+    for (const int pages : {3, 40}) {
+        const qm::test::TempDirectory folder;
+        const std::filesystem::path target = folder.path() / "book.pdf";
+        writeEarlierFile(target);
+        const FileState before = stateOf(target);
+        auto operation = makeOperation(manyPages(pages), target.string(), std::nullopt);
+        std::optional<PrintOperation::Result> result;
+        operation->start(nullptr, [&](PrintOperation::Result r) { result = r; });
+        // A job that never ends counts as not failed.
+        static_cast<void>(QTest::qWaitFor([&] { return result.has_value(); }, 20000));
+        operation.reset();
+        const bool failed = result == PrintOperation::Result::Failed;
+        const bool kept = stateOf(target) == before;
+        const bool alone = namesIn(folder.path()) == std::vector<std::string>{"book.pdf"};
+        std::fprintf(stderr, "%d pages: failed %d, earlier bytes kept %d, nothing left beside %d\n",
+                     pages, failed, kept, alone);
+        failures += failed && kept && alone ? 0 : 1;
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+TEST(PrintOperationDeathTest, AJobWhoseWritesFailLeavesTheChosenFileAsItWas) {
+    // In a process of its own: the limit holds for the whole process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(printUnderAFileSizeLimit()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
