@@ -1,5 +1,6 @@
 #include "application/printing/print_operation.h"
 
+#include <QAction>
 #include <QMetaObject>
 #include <QPageLayout>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include <limits>
 #include <utility>
 
+#include "application/parent_owned.h"
 #include "application/printing/print_accessory_view_controller.h"
 #include "application/shell/strings_table.h"
 #include "display/qm_pdf_document_wrapper.h"
@@ -163,9 +165,35 @@ void PrintOperation::start(QWidget* progressParent, Completion done) {
         progress->setAutoClose(false);
         QObject::connect(progress.get(), &QProgressDialog::canceled, context_.get(),
                          [this] { cancel(); });
+        if (progressParent != nullptr) {
+            passQuitThrough(*progress, *progressParent->window());
+        }
         progress_ = progress.release();  // owned by the parent, else destroyed with the job
     }
     printNextPage();
+}
+
+void PrintOperation::passQuitThrough(QProgressDialog& progress, QWidget& window) {
+    QAction* quit = nullptr;
+    for (QAction* const action : window.findChildren<QAction*>()) {
+        if (action->menuRole() == QAction::QuitRole && !action->shortcuts().isEmpty()) {
+            quit = action;
+            break;
+        }
+    }
+    if (quit == nullptr) {
+        return;
+    }
+    auto* const key = qm::makeParentOwned<QAction>(&progress);
+    key->setShortcuts(quit->shortcuts());
+    progress.addAction(key);
+    QObject::connect(key, &QAction::triggered, context_.get(), [this, quit = QPointer(quit)] {
+        // Quits once the cancel, which may release the job, has returned.
+        if (quit) {
+            QMetaObject::invokeMethod(quit, &QAction::trigger, Qt::QueuedConnection);
+        }
+        cancel();
+    });
 }
 
 void PrintOperation::printNextPage() {

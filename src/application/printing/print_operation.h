@@ -3,7 +3,8 @@
 // queue at the printer's resolution (capped) and painted before the next one is asked for, so
 // at most one page image exists at a time. Runs on the main thread; the rendering runs on the
 // queue's thread and hands its image back. A job printing to a file writes a new file beside the
-// chosen one, which takes its place only when the job completes.
+// chosen one, which takes its place only when the job completes. Quit, pressed while the job's
+// progress dialog is in front, cancels the job and then quits.
 #pragma once
 
 #include <QImage>
@@ -68,6 +69,9 @@ class PrintOperation {
     bool isPrinting() const { return painter_ != nullptr; }
 
   private:
+    // The window's Quit key, pressed while the progress dialog blocks the window: the job is
+    // cancelled, then the window's Quit runs.
+    void passQuitThrough(QProgressDialog& progress, QWidget& window);
     void printNextPage();
     void pageImageArrived(long long number, const QImage& image);
     void finish(Result result);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QMainWindow>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -29,10 +31,13 @@
 #include <string>
 #include <vector>
 
+#include "application/document/quill_document_controller.h"
 #include "application/isolated_settings.h"
 #include "application/leak_check_pause.h"
 #include "application/printing/print_accessory_view_controller.h"
 #include "application/printing/print_settings.h"
+#include "application/recording_alert_presenter.h"
+#include "application/shell/main_menu.h"
 #include "application/temp_directory.h"
 #include "platform/data_provider.h"
 #include "platform/pdf_document.h"
@@ -493,6 +498,77 @@ TEST(PrintOperationDeathTest, AJobWhoseWritesFailLeavesTheChosenFileAsItWas) {
     // In a process of its own: the limit holds for the whole process.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::_Exit(printUnderAFileSizeLimit()), ::testing::ExitedWithCode(0), "");
+}
+
+// Ctrl+Q pressed while the progress dialog is up: the dialog blocks its window, whose menu carries
+// Quit. The job is cancelled, leaving the chosen file as it was, and the application quits as its
+// menu's Quit makes it: the jobs go with their documents, then the event loop ends.
+int quitWhilePrinting() {
+    QApplication& app = qm::test::ensureApplication();
+    const qm::test::IsolatedSettings settings;
+    const qm::test::TempDirectory folder;
+    const std::filesystem::path target = folder.path() / "book.pdf";
+    writeEarlierFile(target);
+    const FileState before = stateOf(target);
+
+    qm::test::RecordingAlertPresenter alerts;
+    QuillDocumentController documents(alerts);
+    QMainWindow window;
+    auto executor = std::make_shared<qm::ManualExecutor>();
+    std::unique_ptr<PrintOperation> operation =
+        makeOperation(manyPages(12), target.string(), std::nullopt,
+                      {.executor = executor, .showsProgressPanel = true});
+    bool quitRan = false;
+    qm::installMainMenu(window,
+                        {.documents = documents,
+                         .quit =
+                             [&] {
+                                 quitRan = true;
+                                 operation.reset();
+                                 QCoreApplication::quit();
+                             }},
+                        true);
+    // The offscreen platform binds no key to Quit; X11 binds Ctrl+Q.
+    auto* const quit = window.findChild<QAction*>(QStringLiteral("terminate"));
+    if (quit == nullptr) {
+        return 2;
+    }
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    window.show();
+
+    std::optional<PrintOperation::Result> result;
+    operation->start(&window, [&](PrintOperation::Result r) { result = r; });
+    deliverPages(*executor, 1);
+    QProgressDialog* const progress = progressDialog();
+    if (progress == nullptr || !QTest::qWaitFor([&] { return progress->isVisible(); }, 5000)) {
+        std::fputs("no progress dialog\n", stderr);
+        return 2;
+    }
+    // In front, as the window manager puts it.
+    QApplication::setActiveWindow(progress);
+    if (QApplication::activeWindow() != progress) {
+        std::fputs("no progress dialog in front\n", stderr);
+        return 2;
+    }
+    QTimer::singleShot(0, progress,
+                       [progress] { QTest::keyClick(progress, Qt::Key_Q, Qt::ControlModifier); });
+    QTimer::singleShot(10000, [] {
+        std::fputs("still running\n", stderr);
+        std::_Exit(3);
+    });
+    QApplication::exec();
+    static_cast<void>(app);
+    const bool cancelled = result == PrintOperation::Result::Cancelled;
+    const bool kept = stateOf(target) == before;
+    const bool alone = namesIn(folder.path()) == std::vector<std::string>{"book.pdf"};
+    std::fprintf(stderr, "quit %d, cancelled %d, earlier bytes kept %d, nothing left beside %d\n",
+                 quitRan, cancelled, kept, alone);
+    return quitRan && cancelled && kept && alone ? 0 : 1;
+}
+
+TEST(PrintOperationDeathTest, QuitWhilePrintingCancelsTheJobAndEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(quitWhilePrinting()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
