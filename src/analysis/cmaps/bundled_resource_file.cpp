@@ -6,25 +6,11 @@
 
 #include <algorithm>
 
+#include "platform/file_descriptor.h"
+
 namespace qm {
 
 namespace {
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : _fd(fd) {}
-    ~FileDescriptor() {
-        if (_fd >= 0) {
-            ::close(_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return _fd; }
-
-  private:
-    int _fd;
-};
 
 bool isInside(const std::filesystem::path& file, const std::filesystem::path& folder) {
     const auto [folderEnd, fileIt] =

@@ -14,30 +14,13 @@
 #include <cerrno>
 #include <string_view>
 
+#include "platform/file_descriptor.h"
+
 namespace {
 
 constexpr int kNameAttempts = 100;
 // Characters of the chosen name kept in the new file's name, which must stay a valid name.
 constexpr int kNameCharacters = 40;
-
-// Closes a file descriptor with the object.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-
-  private:
-    int fd_;
-};
 
 // True when the file ends, trailing white space aside, with the marker that ends every PDF: the
 // writer got to its last bytes and they are on disk.
@@ -74,7 +57,8 @@ PrintOutputFile::PrintOutputFile(const QString& chosen) : chosen_(chosen) {
                      QString::number(QRandomGenerator::global()->generate64(), 36));
         const std::string name = QFile::encodeName(candidate).toStdString();
         // Made as any new file is, so that it gets the permissions the folder's files get.
-        const Descriptor made(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        const qm::FileDescriptor made(
+            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (made.valid()) {
             writing_ = candidate;
             writingName_ = name;
@@ -96,7 +80,7 @@ bool PrintOutputFile::commit() {
     if (committed_ || !made()) {
         return committed_;
     }
-    const Descriptor file(::open(writingName_.c_str(), O_RDONLY | O_CLOEXEC));
+    const qm::FileDescriptor file(::open(writingName_.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.valid() || !endsAsAPdf(file.get()) || ::fsync(file.get()) != 0) {
         return false;
     }
@@ -112,7 +96,7 @@ bool PrintOutputFile::commit() {
     committed_ = true;
     // The new name is on disk once its folder is.
     const std::string folder = QFile::encodeName(QFileInfo(writing_).absolutePath()).toStdString();
-    const Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const qm::FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.valid()) {
         ::fsync(directory.get());
     }
