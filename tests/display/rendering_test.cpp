@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <future>
 #include <string>
 #include <thread>
@@ -11,7 +12,9 @@
 #include "display/render_source.h"
 #include "support/colour_probes.h"
 #include "support/pdf_builder.h"
+#include "support/raw_pdf_writer.h"
 #include "support/rendering_fixtures.h"
+#include "support/watched_provider.h"
 
 namespace {
 
@@ -181,6 +184,60 @@ TEST(RenderingTest, TheFirstPageReadAheadServesTheWrappersDrawings) {
         // The stopped reading left the page to be drawn directly.
         expectProbes(render(wrapper, 1, {0, 0, 100, 100}, {10, 10}), {{5, 5, Colour::Blue}});
     }
+}
+
+// A first page whose font has a /Widths array of `count` numbers, which MuPDF reads whole before
+// drawing; a second page that is blue. `array` is where the array lies.
+std::string giantArrayPdf(int count, std::uint64_t& arrayFrom, std::uint64_t& arrayTo) {
+    std::string widths = "[";
+    for (int i = 0; i < count; ++i) {
+        widths += "500 ";
+    }
+    widths += "]";
+    const std::string bytes = qm::test::writeRawPdf(
+        {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+         {2, "<< /Type /Pages /Kids [3 0 R 7 0 R] /Count 2 >>"},
+         {3,
+          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 6 0 R "
+          "/Resources << /Font << /F1 4 0 R >> >> >>"},
+         {4,
+          "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 0 /LastChar 255 "
+          "/Widths 5 0 R >>"},
+         {5, widths},
+         {6, qm::test::pdfStream("", "BT /F1 24 Tf 10 50 Td (Wide) Tj ET")},
+         {7, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 8 0 R >>"},
+         {8, qm::test::pdfStream("", fillRect({0, 0, 100, 100}, 0, 0, 1))}},
+        "/Root 1 0 R");
+    arrayFrom = bytes.find("\n5 0 obj");
+    arrayTo = bytes.find("\n6 0 obj");
+    return bytes;
+}
+
+// Stopping the first page's reading ahead while MuPDF reads a giant array returns promptly,
+// without reading the rest of the array, and the pages still draw afterwards.
+TEST(RenderingTest, StoppingAReadAheadInAGiantArrayReturnsPromptly) {
+    std::uint64_t arrayFrom = 0;
+    std::uint64_t arrayTo = 0;
+    const auto provider =
+        std::make_shared<qm::test::WatchedProvider>(giantArrayPdf(600000, arrayFrom, arrayTo));
+    // Held well inside the array, away from its end, near which the file's end is read first.
+    provider->shut(arrayFrom + 256 * 1024, arrayTo - 256 * 1024);
+    const auto source = std::make_shared<RenderSource>(provider);
+    ASSERT_TRUE(RenderSource::prepareAhead(source, 0));
+    ASSERT_TRUE(provider->waitForHeldRead(std::chrono::seconds(20)));
+    const auto stop = std::chrono::steady_clock::now();
+    source->stopPreparing();
+    // The read under way ends; any further one would be held again.
+    provider->passOne();
+    auto rasterizer = std::async(std::launch::async, [&] { return source->rasterizer(); });
+    const bool returned = rasterizer.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "the reading went on after its stop";
+    EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::seconds(1));
+    provider->open();
+    qm::PdfRasterizer* const opened = rasterizer.get();
+    ASSERT_NE(opened, nullptr);
+    expectProbes(opened->render(1, {0, 0, 100, 100}, 10, 10, 0.1, 0.1, nullptr),
+                 {{5, 5, Colour::Blue}});
 }
 
 }  // namespace

@@ -1,30 +1,55 @@
 #include "platform/mupdf/budget_watch.h"
 
-#include <stop_token>
 #include <system_error>
+
+#include "platform/mupdf/cookie.h"
 
 namespace qm::mupdf {
 
-BudgetWatch::BudgetWatch(fz_cookie* cookie, std::chrono::milliseconds budget) {
-    try {
-        thread_ = std::jthread([this, cookie, budget](const std::stop_token& stop) {
-            std::unique_lock lock(mutex_);
-            if (!wake_.wait_for(lock, stop, budget, [] { return false; })) {
-                if (!stop.stop_requested()) {
-                    expired_.store(true, std::memory_order_release);
-                    __atomic_store_n(&cookie->abort, 1, __ATOMIC_RELEASE);
-                }
+void BudgetWatch::arm(fz_cookie& cookie, std::chrono::milliseconds budget) {
+    bool wake = false;
+    {
+        const std::lock_guard lock(mutex_);
+        if (!thread_.joinable()) {
+            try {
+                thread_ = std::jthread([this](const std::stop_token& stop) { run(stop); });
+            } catch (const std::system_error&) {
+                return;
             }
-        });
-    } catch (const std::system_error&) {
-        // No thread to spare: this drawing goes without a budget.
+        }
+        armed_ = &cookie;
+        deadline_ = std::chrono::steady_clock::now() + budget;
+        // A thread that sleeps until a later time must look again.
+        wake = sleeping_ && (!sleepingUntil_ || deadline_ < *sleepingUntil_);
+    }
+    if (wake) {
+        wake_.notify_one();
     }
 }
 
-void BudgetWatch::stop() {
-    if (thread_.joinable()) {
-        thread_.request_stop();
-        thread_.join();
+void BudgetWatch::disarm() {
+    // The thread finds nothing armed when it wakes.
+    const std::lock_guard lock(mutex_);
+    armed_ = nullptr;
+}
+
+void BudgetWatch::run(const std::stop_token& stop) {
+    std::unique_lock lock(mutex_);
+    while (!stop.stop_requested()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (armed_ && deadline_ <= now) {
+            abortCookie(*armed_);
+            armed_ = nullptr;
+        }
+        sleeping_ = true;
+        if (armed_) {
+            sleepingUntil_ = deadline_;
+            wake_.wait_until(lock, stop, deadline_, [] { return false; });
+        } else {
+            sleepingUntil_.reset();
+            wake_.wait(lock, stop, [this] { return armed_ != nullptr; });
+        }
+        sleeping_ = false;
     }
 }
 

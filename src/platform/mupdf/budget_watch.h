@@ -1,32 +1,45 @@
-// Aborts a MuPDF cookie once a drawing has run for its budget, unless stopped first.
+// Aborts the cookie of a drawing once it has run for its budget. One thread serves all the
+// drawings of a rasteriser, one at a time; it starts with the first.
 #pragma once
 
 extern "C" {
 #include <mupdf/fitz.h>
 }
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <stop_token>
 #include <thread>
 
 namespace qm::mupdf {
 
 class BudgetWatch {
   public:
-    BudgetWatch(fz_cookie* cookie, std::chrono::milliseconds budget);
+    BudgetWatch() = default;
     BudgetWatch(const BudgetWatch&) = delete;
     BudgetWatch& operator=(const BudgetWatch&) = delete;
-    ~BudgetWatch() { stop(); }
+    ~BudgetWatch() = default;
 
-    void stop();
-    bool expired() const { return expired_.load(std::memory_order_acquire); }
+    // Aborts `cookie` once `budget` has passed, unless disarmed first. Without a thread to
+    // spare the drawing goes without a budget.
+    void arm(fz_cookie& cookie, std::chrono::milliseconds budget);
+    // Once it returns, the watch no longer touches the cookie it was armed with.
+    void disarm();
 
   private:
+    void run(const std::stop_token& stop);
+
     std::mutex mutex_;
     std::condition_variable_any wake_;
-    std::atomic<bool> expired_{false};
+    fz_cookie* armed_ = nullptr;
+    std::chrono::steady_clock::time_point deadline_;
+    // What the thread sleeps until: nothing armed (none), or an earlier deadline. A drawing that
+    // follows another with the same budget wakes nobody.
+    std::optional<std::chrono::steady_clock::time_point> sleepingUntil_;
+    bool sleeping_ = false;
+    // Last, so that it is stopped and joined first.
     std::jthread thread_;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/mupdf/counted_heap.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -8,9 +10,11 @@ namespace qm::mupdf {
 
 namespace {
 
-// Each block carries its capacity in front.
-constexpr std::size_t kHeader = alignof(std::max_align_t);
-static_assert(kHeader >= sizeof(std::size_t));
+// What a block counts: its usable size, which the C library keeps beside it. Cheaper in memory
+// and in time than a size of our own in front of each of MuPDF's many small blocks.
+std::size_t capacityOf(void* pointer) {
+    return ::malloc_usable_size(pointer);
+}
 
 // Counts `bytes` more against the limit; false, counting nothing, when they do not fit.
 bool reserve(CountedHeap* heap, std::size_t bytes) {
@@ -25,35 +29,32 @@ bool reserve(CountedHeap* heap, std::size_t bytes) {
     return true;
 }
 
-std::size_t capacityOf(const void* pointer) {
-    std::size_t capacity = 0;
-    std::memcpy(&capacity, static_cast<const unsigned char*>(pointer) - kHeader, sizeof capacity);
-    return capacity;
-}
-
-void* allocate(CountedHeap* heap, std::size_t capacity) {
-    if (!reserve(heap, capacity)) {
+void* allocate(CountedHeap* heap, std::size_t size) {
+    if (!reserve(heap, size)) {
         return nullptr;
     }
     // MuPDF's blocks: the allocator itself, handed back through countedFree.
     // NOLINTNEXTLINE(cppcoreguidelines-owning-memory,cppcoreguidelines-no-malloc)
-    auto* block = static_cast<unsigned char*>(std::malloc(capacity + kHeader));
+    void* block = std::malloc(size);
     if (!block) {
-        heap->used.fetch_sub(capacity, std::memory_order_relaxed);
+        heap->used.fetch_sub(size, std::memory_order_relaxed);
         return nullptr;
     }
-    std::memcpy(block, &capacity, sizeof capacity);
-    return block + kHeader;
+    // The block may hold more than was asked: count all of it.
+    const std::size_t capacity = capacityOf(block);
+    if (capacity > size) {
+        heap->used.fetch_add(capacity - size, std::memory_order_relaxed);
+    }
+    return block;
 }
 
-bool loadAborted(const CountedHeap& heap) {
-    const fz_cookie* cookie = heap.loading.load(std::memory_order_acquire);
-    return cookie != nullptr && __atomic_load_n(&cookie->abort, __ATOMIC_ACQUIRE) != 0;
+bool refused(const CountedHeap& heap) {
+    return heap.stop != nullptr && heap.stop->refusesMemory();
 }
 
 void* countedMalloc(void* user, size_t size) {
     auto* heap = static_cast<CountedHeap*>(user);
-    if (loadAborted(*heap)) {
+    if (refused(*heap)) {
         return nullptr;
     }
     return allocate(heap, size);
@@ -66,7 +67,7 @@ void countedFree(void* user, void* pointer) {
     auto* heap = static_cast<CountedHeap*>(user);
     heap->used.fetch_sub(capacityOf(pointer), std::memory_order_relaxed);
     // NOLINTNEXTLINE(cppcoreguidelines-owning-memory,cppcoreguidelines-no-malloc)
-    std::free(static_cast<unsigned char*>(pointer) - kHeader);
+    std::free(pointer);
 }
 
 void* countedRealloc(void* user, void* pointer, size_t size) {
@@ -84,7 +85,7 @@ void* countedRealloc(void* user, void* pointer, size_t size) {
     // MuPDF grows some arrays (the glyphs of a text run, say) by a fixed step: growing the block
     // by half again at least keeps a long run from being copied once per step.
     auto* heap = static_cast<CountedHeap*>(user);
-    if (loadAborted(*heap)) {
+    if (refused(*heap)) {
         return nullptr;
     }
     const std::size_t wanted = std::max(size, capacity + capacity / 2);

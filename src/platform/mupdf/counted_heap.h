@@ -1,4 +1,4 @@
-// MuPDF's allocations, counted against a limit.
+// MuPDF's allocations, counted against a limit, and refused to a work stopped long enough.
 #pragma once
 
 extern "C" {
@@ -8,14 +8,14 @@ extern "C" {
 #include <atomic>
 #include <cstddef>
 
+#include "platform/mupdf/work_stop.h"
+
 namespace qm::mupdf {
 
 struct CountedHeap {
     std::atomic<std::size_t> used{0};
     std::atomic<std::size_t> limit{0};
-    // The cookie of a page being loaded. Loading takes no cookie, so once this one is aborted
-    // every allocation fails and the load stops at its next one.
-    std::atomic<const fz_cookie*> loading{nullptr};
+    WorkStop* stop = nullptr;
 };
 
 // Allocation functions for a context that allocates from `heap`, which must outlive it.

@@ -15,16 +15,15 @@ extern "C" {
 #include "platform/mupdf/budget_watch.h"
 #include "platform/mupdf/cid_font_patch.h"
 #include "platform/mupdf/cjk_system_fonts.h"
+#include "platform/mupdf/cookie.h"
 #include "platform/mupdf/counted_heap.h"
-#include "platform/mupdf/page_bitmap.h"
+#include "platform/mupdf/page_bitmaps.h"
+#include "platform/mupdf/page_objects.h"
 #include "platform/mupdf/provider_stream.h"
 
 namespace qm {
 
 namespace {
-
-using mupdf::BudgetWatch;
-using mupdf::CountedHeap;
 
 void quiet(void* /*user*/, const char* /*message*/) {}
 
@@ -40,7 +39,7 @@ RenderCookie::~RenderCookie() = default;
 
 void RenderCookie::abort() {
     impl_->aborted.store(true, std::memory_order_release);
-    __atomic_store_n(&impl_->cookie.abort, 1, __ATOMIC_RELEASE);
+    mupdf::abortCookie(impl_->cookie);
 }
 
 bool RenderCookie::aborted() const {
@@ -49,8 +48,11 @@ bool RenderCookie::aborted() const {
 
 struct PdfRasterizer::Impl {
     std::shared_ptr<const DataProvider> provider;
-    // Outlives the context, which allocates through it.
-    CountedHeap heap;
+    // These three outlive the context and the document, which use them.
+    mupdf::WorkStop workStop;
+    mupdf::CountedHeap heap;
+    mupdf::BudgetWatch budget;
+    mupdf::PageBitmaps bitmaps;
     std::chrono::milliseconds timeBudget = kDefaultTimeBudget;
     fz_context* ctx = nullptr;
     fz_document* doc = nullptr;
@@ -63,23 +65,6 @@ struct PdfRasterizer::Impl {
     fz_matrix preparedPageCtm = fz_identity;
     bool preparedDrawn = false;
 
-    void dropPrepared() {
-        fz_drop_display_list(ctx, prepared);
-        prepared = nullptr;
-        preparedPage = -1;
-        preparedDrawn = false;
-    }
-
-    // Before a page is first drawn: descriptors for its fonts that lack one.
-    void prepareFonts(int pageIndex, fz_page* page) {
-        if (pageIndex < 0 || static_cast<std::size_t>(pageIndex) >= fontsPrepared.size() ||
-            fontsPrepared[static_cast<std::size_t>(pageIndex)]) {
-            return;
-        }
-        fontsPrepared[static_cast<std::size_t>(pageIndex)] = true;
-        mupdf::addMissingCidFontDescriptors(ctx, page);
-    }
-
     ~Impl() {
         if (ctx) {
             dropPrepared();
@@ -87,7 +72,98 @@ struct PdfRasterizer::Impl {
             fz_drop_context(ctx);
         }
     }
+
+    void dropPrepared() {
+        fz_drop_display_list(ctx, prepared);
+        prepared = nullptr;
+        preparedPage = -1;
+        preparedDrawn = false;
+    }
+
+    // Starts a reading or drawing of a page under `stop`: its cookie afresh (one that an
+    // earlier drawing's budget stopped included), the time budget running, the document's reads
+    // and allocations following the cookie. Null when `stop` was aborted already.
+    fz_cookie* begin(RenderCookie& stop) {
+        if (stop.aborted()) {
+            return nullptr;
+        }
+        fz_cookie& cookie = stop.impl_->cookie;
+        mupdf::restartCookie(cookie);
+        // Aborted while it restarted.
+        if (stop.aborted()) {
+            return nullptr;
+        }
+        workStop.follow(&cookie);
+        budget.arm(cookie, timeBudget);
+        return &cookie;
+    }
+
+    void end() {
+        budget.disarm();
+        workStop.follow(nullptr);
+    }
+
+    // The page, with descriptors added to its fonts that lack one before its first drawing.
+    // Throws.
+    fz_page* loadPage(int pageIndex, fz_cookie& cookie) {
+        mupdf::readPageObjects(ctx, doc, pageIndex, cookie);
+        if (mupdf::cookieAborted(cookie)) {
+            fz_throw(ctx, FZ_ERROR_ABORT, "stopped while reading the page");
+        }
+        // MuPDF's page loading takes no refused read cleanly; what it still reads is little.
+        workStop.refuseReads(false);
+        fz_page* page = nullptr;
+        fz_try(ctx) {
+            page = fz_load_page(ctx, doc, pageIndex);
+        }
+        fz_always(ctx) {
+            workStop.refuseReads(true);
+        }
+        fz_catch(ctx) {
+            fz_rethrow(ctx);
+        }
+        if (!fontsPrepared[static_cast<std::size_t>(pageIndex)]) {
+            fontsPrepared[static_cast<std::size_t>(pageIndex)] = true;
+            mupdf::addMissingCidFontDescriptors(ctx, page);
+        }
+        return page;
+    }
+
+    // What fz_run_page applies first: the page's rotation, flip and box origin. Throws.
+    fz_matrix pageTransform(fz_page* page) const {
+        fz_matrix pageCtm = fz_identity;
+        if (pdf_page* pdfPage = pdf_page_from_fz_page(ctx, page)) {
+            pdf_page_transform(ctx, pdfPage, nullptr, &pageCtm);
+        }
+        return pageCtm;
+    }
 };
+
+namespace {
+
+// One reading or drawing of a page, begun when made and ended when it goes: made before the
+// fz_try blocks and gone after them.
+class PageWork {
+  public:
+    PageWork(PdfRasterizer::Impl& impl, RenderCookie* cookie)
+        : impl_(impl), stop_(cookie ? cookie : &own_), cookie_(impl.begin(*stop_)) {}
+    ~PageWork() { impl_.end(); }
+    PageWork(const PageWork&) = delete;
+    PageWork& operator=(const PageWork&) = delete;
+
+    // Null when the work was stopped before it began.
+    fz_cookie* cookie() const { return cookie_; }
+    // Stopped by its caller (a drawing past its budget is not).
+    bool stopped() const { return stop_->aborted(); }
+
+  private:
+    PdfRasterizer::Impl& impl_;
+    RenderCookie own_;
+    RenderCookie* const stop_;
+    fz_cookie* const cookie_;
+};
+
+}  // namespace
 
 PdfRasterizer::PdfRasterizer(Key /*key*/, std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 PdfRasterizer::~PdfRasterizer() = default;
@@ -99,6 +175,7 @@ std::unique_ptr<PdfRasterizer> PdfRasterizer::open(std::shared_ptr<const DataPro
     auto impl = std::make_unique<Impl>();
     impl->provider = std::move(provider);
     impl->heap.limit.store(kDefaultMemoryLimit, std::memory_order_relaxed);
+    impl->heap.stop = &impl->workStop;
     const fz_alloc_context alloc = mupdf::countedAllocator(impl->heap);
     impl->ctx = fz_new_context(&alloc, nullptr, FZ_STORE_DEFAULT);
     if (!impl->ctx) {
@@ -110,6 +187,7 @@ std::unique_ptr<PdfRasterizer> PdfRasterizer::open(std::shared_ptr<const DataPro
     mupdf::installCjkSystemFontLoader(ctx);
 
     const DataProvider& source = *impl->provider;
+    mupdf::WorkStop& workStop = impl->workStop;
     fz_stream* stm = nullptr;
     fz_document* doc = nullptr;
     int pages = 0;
@@ -119,7 +197,7 @@ std::unique_ptr<PdfRasterizer> PdfRasterizer::open(std::shared_ptr<const DataPro
     fz_var(pages);
     fz_try(ctx) {
         fz_register_document_handlers(ctx);
-        stm = mupdf::openProviderStream(ctx, source);
+        stm = mupdf::openProviderStream(ctx, source, workStop);
         doc = fz_open_document_with_stream(ctx, "application/pdf", stm);
         pages = fz_count_pages(ctx, doc);
     }
@@ -155,18 +233,13 @@ bool PdfRasterizer::prepare(int pageIndex, RenderCookie* cookie) {
     if (pageIndex < 0 || pageIndex >= impl_->pages) {
         return false;
     }
-    fz_context* ctx = impl_->ctx;
-    RenderCookie ownCookie;
-    const RenderCookie* const stop = cookie ? cookie : &ownCookie;
-    if (stop->aborted()) {
+    const PageWork work(*impl_, cookie);
+    fz_cookie* const fzCookie = work.cookie();
+    if (!fzCookie) {
         return false;
     }
     impl_->dropPrepared();
-    fz_cookie* fzCookie = &stop->impl_->cookie;
-    __atomic_store_n(&fzCookie->abort, 0, __ATOMIC_RELEASE);
-    if (stop->aborted()) {
-        return false;
-    }
+    fz_context* ctx = impl_->ctx;
     fz_page* page = nullptr;
     fz_display_list* list = nullptr;
     fz_device* device = nullptr;
@@ -176,17 +249,10 @@ bool PdfRasterizer::prepare(int pageIndex, RenderCookie* cookie) {
     fz_var(list);
     fz_var(device);
     fz_var(pageCtm);
-    fz_var(fzCookie);
     fz_var(failed);
-    BudgetWatch watch(fzCookie, impl_->timeBudget);
-    impl_->heap.loading.store(fzCookie, std::memory_order_release);
     fz_try(ctx) {
-        page = fz_load_page(ctx, impl_->doc, pageIndex);
-        impl_->prepareFonts(pageIndex, page);
-        impl_->heap.loading.store(nullptr, std::memory_order_release);
-        if (pdf_page* pdfPage = pdf_page_from_fz_page(ctx, page)) {
-            pdf_page_transform(ctx, pdfPage, nullptr, &pageCtm);
-        }
+        page = impl_->loadPage(pageIndex, *fzCookie);
+        pageCtm = impl_->pageTransform(page);
         // Recorded in the space fz_run_page draws in, so that render() replays it with the
         // transform it would give fz_run_page.
         list = fz_new_display_list(ctx, fz_bound_page(ctx, page));
@@ -201,12 +267,10 @@ bool PdfRasterizer::prepare(int pageIndex, RenderCookie* cookie) {
     fz_catch(ctx) {
         failed = 1;
     }
-    impl_->heap.loading.store(nullptr, std::memory_order_release);
-    watch.stop();
     // Only a whole reading stands for the page: anything less leaves it to be drawn directly,
     // which meets the same faults and keeps what it drew.
-    if (failed || __atomic_load_n(&fzCookie->abort, __ATOMIC_ACQUIRE) != 0 ||
-        fzCookie->errors > 0) {
+    if (failed || mupdf::cookieAborted(*fzCookie) || fzCookie->errors > 0 ||
+        fzCookie->incomplete > 0) {
         fz_drop_display_list(ctx, list);
         return false;
     }
@@ -221,21 +285,13 @@ QImage PdfRasterizer::render(int pageIndex, const RectD& box, int width, int hei
     if (pageIndex < 0 || pageIndex >= impl_->pages || width <= 0 || height <= 0) {
         return {};
     }
-    QImage image = mupdf::newPageBitmap(width, height);
+    QImage image = impl_->bitmaps.take(width, height);
     if (image.isNull()) {
         return {};
     }
-    fz_context* ctx = impl_->ctx;
-    RenderCookie ownCookie;
-    RenderCookie* stop = cookie ? cookie : &ownCookie;
-    fz_var(stop);
-    if (stop->aborted()) {
-        return {};
-    }
-    fz_cookie* fzCookie = &stop->impl_->cookie;
-    // A cookie stopped by an earlier drawing's budget starts afresh.
-    __atomic_store_n(&fzCookie->abort, 0, __ATOMIC_RELEASE);
-    if (stop->aborted()) {
+    const PageWork work(*impl_, cookie);
+    fz_cookie* const fzCookie = work.cookie();
+    if (!fzCookie) {
         return {};
     }
     unsigned char* samples = image.bits();
@@ -251,35 +307,28 @@ QImage PdfRasterizer::render(int pageIndex, const RectD& box, int width, int hei
         impl_->dropPrepared();
     }
     fz_display_list* prepared = impl_->preparedPage == pageIndex ? impl_->prepared : nullptr;
-    fz_var(prepared);
+    fz_context* ctx = impl_->ctx;
     fz_page* page = nullptr;
     fz_pixmap* pixmap = nullptr;
     fz_device* device = nullptr;
     int failed = 0;
     int drawing = 0;
-    fz_var(failed);
+    fz_var(prepared);
     fz_var(page);
     fz_var(pixmap);
     fz_var(device);
-    fz_var(fzCookie);
+    fz_var(failed);
     fz_var(drawing);
-    BudgetWatch watch(fzCookie, impl_->timeBudget);
-    // A page with many annotations may take long to load: the cookie stops that too.
-    impl_->heap.loading.store(fzCookie, std::memory_order_release);
     fz_try(ctx) {
-        // fz_run_page applies the page's own transform (rotation, flip, box origin) first;
-        // undoing it leaves PDF default user space, which toPixels maps.
+        // fz_run_page applies the page's own transform first; undoing it leaves PDF default user
+        // space, which toPixels maps.
         fz_matrix pageCtm = fz_identity;
         if (prepared) {
             pageCtm = impl_->preparedPageCtm;
         } else {
-            page = fz_load_page(ctx, impl_->doc, pageIndex);
-            impl_->prepareFonts(pageIndex, page);
-            if (pdf_page* pdfPage = pdf_page_from_fz_page(ctx, page)) {
-                pdf_page_transform(ctx, pdfPage, nullptr, &pageCtm);
-            }
+            page = impl_->loadPage(pageIndex, *fzCookie);
+            pageCtm = impl_->pageTransform(page);
         }
-        impl_->heap.loading.store(nullptr, std::memory_order_release);
         const fz_matrix ctm = fz_concat(fz_invert_matrix(pageCtm), toPixels);
         pixmap = fz_new_pixmap_with_data(ctx, fz_device_bgr(ctx), width, height, nullptr, 1, stride,
                                          samples);
@@ -301,14 +350,12 @@ QImage PdfRasterizer::render(int pageIndex, const RectD& box, int width, int hei
     fz_catch(ctx) {
         failed = 1;
     }
-    impl_->heap.loading.store(nullptr, std::memory_order_release);
-    watch.stop();
     if (prepared) {
         impl_->preparedDrawn = true;
     }
     // An error or the budget stops the drawing where it is: what was drawn stays. Closing the
     // device may fail too, leaving groups it had open undrawn.
-    if ((failed && !drawing) || stop->aborted()) {
+    if ((failed && !drawing) || work.stopped()) {
         return {};
     }
     return image;

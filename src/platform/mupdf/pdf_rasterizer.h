@@ -15,7 +15,9 @@
 
 namespace qm {
 
-// Lets another thread stop a rendering in progress.
+// Lets another thread stop a rendering in progress. A page that is still loading stops at its
+// next read of the document, and one that draws at its next operator, both soon after the abort;
+// what the rasteriser holds of the document's fonts and images stays for the next drawing.
 class RenderCookie {
   public:
     RenderCookie();
@@ -49,7 +51,8 @@ class PdfRasterizer {
     // left corner lands at the bitmap's lower left. `scaleX`/`scaleY` are pixels per point.
     // A null image when the page cannot be loaded, the sizes are not positive or the cookie
     // was aborted. A drawing that meets an error, runs out of its memory or runs past the time
-    // budget stops there and gives the image as drawn so far.
+    // budget stops there and gives the image as drawn so far. The bitmap's memory goes back to
+    // the rasteriser when the image and its copies are gone, for a later drawing of its size.
     QImage render(int pageIndex, const RectD& box, int width, int height, double scaleX,
                   double scaleY, RenderCookie* cookie);
 

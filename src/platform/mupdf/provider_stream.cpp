@@ -10,15 +10,20 @@ namespace {
 
 constexpr std::size_t kStreamBlock = std::size_t{64} * 1024;
 
-// The stream's state: the provider, its size and a block of what was read last.
+// The stream's state: the provider, its size, what stops its reads and a block of what was read
+// last.
 struct ProviderStream {
     const DataProvider* provider;
     std::uint64_t size;
+    WorkStop* stop;
     unsigned char buffer[kStreamBlock];
 };
 
-int nextBlock(fz_context* /*ctx*/, fz_stream* stm, size_t /*max*/) {
+int nextBlock(fz_context* ctx, fz_stream* stm, size_t /*max*/) {
     auto* state = static_cast<ProviderStream*>(stm->state);
+    if (state->stop->refusesRead()) {
+        fz_throw(ctx, FZ_ERROR_TRYLATER, "reading stopped");
+    }
     const auto pos = static_cast<std::uint64_t>(stm->pos);
     std::size_t n = 0;
     if (pos < state->size) {
@@ -56,10 +61,11 @@ void dropStream(fz_context* ctx, void* state) {
 
 }  // namespace
 
-fz_stream* openProviderStream(fz_context* ctx, const DataProvider& provider) {
+fz_stream* openProviderStream(fz_context* ctx, const DataProvider& provider, WorkStop& stop) {
     auto* state = static_cast<ProviderStream*>(fz_malloc(ctx, sizeof(ProviderStream)));
     state->provider = &provider;
     state->size = provider.size();
+    state->stop = &stop;
     // Takes the state, dropping it when it cannot make the stream.
     fz_stream* stm = fz_new_stream(ctx, state, nextBlock, dropStream);
     stm->seek = seekStream;

@@ -7,10 +7,14 @@ extern "C" {
 }
 
 #include "platform/data_provider.h"
+#include "platform/mupdf/work_stop.h"
 
 namespace qm::mupdf {
 
-// A stream reading `provider`, which must outlive it. Throws (fz_throw) when out of memory.
-fz_stream* openProviderStream(fz_context* ctx, const DataProvider& provider);
+// A stream reading `provider`; both must outlive it. A read that `stop` refuses throws
+// FZ_ERROR_TRYLATER: MuPDF's stream functions pass that one on (any other error there reads as
+// the end of the data), and it keeps a half-read object from being kept or repaired. Throws when
+// out of memory.
+fz_stream* openProviderStream(fz_context* ctx, const DataProvider& provider, WorkStop& stop);
 
 }  // namespace qm::mupdf
