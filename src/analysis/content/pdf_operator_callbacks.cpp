@@ -247,7 +247,8 @@ void concatMatrixCallback(PDFContentScanner& scanner, void* info) {
 void paintXObjectCallback(PDFContentScanner& scanner, void* info) {
     PDFParser& parser = parserOf(info);
     std::string name;
-    if (scanner.popName(name)) {
+    // Hidden content draws neither image nor form.
+    if (!parser.isHidden() && scanner.popName(name)) {
         const auto& images = parser.imageDic();
         if (const auto it = images.find(name); it != images.end()) {
             auto& placed = parser.resultImageArray();
@@ -272,4 +273,26 @@ void saveGraphicsStateCallback(PDFContentScanner&, void* info) {
 
 void restoreGraphicsStateCallback(PDFContentScanner&, void* info) {
     parserOf(info).graphicsState().restore();
+}
+
+void beginMarkedContentCallback(PDFContentScanner&, void* info) {
+    parserOf(info).beginMarkedContent(false);
+}
+
+void beginMarkedContentWithPropertiesCallback(PDFContentScanner& scanner, void* info) {
+    PDFParser& parser = parserOf(info);
+    // `/OC /name BDC`: optional content named in the resources' /Properties.
+    PDFContentOperand properties;
+    std::string tag;
+    bool hidden = false;
+    if (scanner.popObject(properties) && scanner.popName(tag) && tag == "OC") {
+        if (const std::string* name = properties.name()) {
+            hidden = parser.resources().hiddenProperties.contains(*name);
+        }
+    }
+    parser.beginMarkedContent(hidden);
+}
+
+void endMarkedContentCallback(PDFContentScanner&, void* info) {
+    parserOf(info).endMarkedContent();
 }

@@ -24,3 +24,6 @@ void concatMatrixCallback(PDFContentScanner& scanner, void* info);
 void paintXObjectCallback(PDFContentScanner& scanner, void* info);
 void saveGraphicsStateCallback(PDFContentScanner& scanner, void* info);
 void restoreGraphicsStateCallback(PDFContentScanner& scanner, void* info);
+void beginMarkedContentCallback(PDFContentScanner& scanner, void* info);
+void beginMarkedContentWithPropertiesCallback(PDFContentScanner& scanner, void* info);
+void endMarkedContentCallback(PDFContentScanner& scanner, void* info);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <exception>
 
+#include <qpdf/QPDF.hh>
+
 #include "analysis/objects/pdf_stream_data.h"
 #include "platform/pdf_document.h"
 
@@ -50,7 +52,7 @@ PDFPreparedPage PDFPagePreparer::prepare(QPDFObjectHandle page, std::uint64_t nu
         return prepared;
     }
     prepared.hasPage = true;
-    Reading reading{prepared, cancel, {}, {}};
+    Reading reading{prepared, cancel, optionalContent(page), {}, {}};
     try {
         // The box the display shows, with its fallbacks for missing or degenerate boxes.
         prepared.box = qm::readPageGeometry(page).cropBox;
@@ -67,6 +69,20 @@ PDFPreparedPage PDFPagePreparer::prepare(QPDFObjectHandle page, std::uint64_t nu
         // The page keeps what was read before the error.
     }
     return prepared;
+}
+
+const PDFOptionalContent& PDFPagePreparer::optionalContent(const QPDFObjectHandle& page) {
+    if (!optionalContent_) {
+        QPDF* const owner = page.getOwningQPDF();
+        try {
+            optionalContent_.emplace(owner != nullptr ? owner->getRoot()
+                                                      : QPDFObjectHandle::newNull());
+        } catch (const std::exception&) {
+            // A catalog that cannot be read hides nothing.
+            optionalContent_.emplace(QPDFObjectHandle::newNull());
+        }
+    }
+    return *optionalContent_;
 }
 
 bool PDFPagePreparer::stopped(Reading& reading) const {
@@ -105,11 +121,24 @@ PDFPagePreparer::ReadScope PDFPagePreparer::scope(Reading& reading, QPDFObjectHa
             }
         }
     }
+    QPDFObjectHandle properties = resources.getKey("/Properties");
+    if (properties.isDictionary()) {
+        for (auto& [key, property] : properties.ditems()) {
+            if (!reading.optional.isVisible(property)) {
+                scope->hiddenProperties.insert(key.substr(1));
+            }
+        }
+    }
     QPDFObjectHandle xobjects = resources.getKey("/XObject");
     if (xobjects.isDictionary()) {
         for (auto& [key, xobject] : xobjects.ditems()) {
             if (stopped(reading)) {
                 return read;
+            }
+            // An image or form whose optional content is off is not drawn.
+            if (xobject.isStream() &&
+                !reading.optional.isVisible(xobject.getDict().getKey("/OC"))) {
+                continue;
             }
             std::string name = key.substr(1);
             if (targets & PDFParseTargetImage) {

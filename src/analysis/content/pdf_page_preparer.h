@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "analysis/content/pdf_font_instances.h"
+#include "analysis/content/pdf_optional_content.h"
 #include "analysis/content/pdf_prepared_page.h"
 #include "analysis/content/pdf_resource_converter.h"
 
@@ -61,12 +62,15 @@ class PDFPagePreparer {
     struct Reading {
         PDFPreparedPage& page;
         const std::atomic<bool>* cancel;
+        const PDFOptionalContent& optional;
         // Resource dictionaries read for the page, by object.
         std::map<QPDFObjGen, ReadScope> scopes;
         std::vector<FoundForm> pending;
     };
 
     bool stopped(Reading& reading) const;
+    // The optional content of the document that owns `page`, read at its first page.
+    const PDFOptionalContent& optionalContent(const QPDFObjectHandle& page);
     ReadScope scope(Reading& reading, QPDFObjectHandle resources);
     // Reads every form the page's resources lead to.
     void readForms(Reading& reading);
@@ -77,6 +81,7 @@ class PDFPagePreparer {
 
     std::shared_ptr<PDFResourceConverter> converter_;
     std::shared_ptr<PDFFontInstances> fonts_;
+    std::optional<PDFOptionalContent> optionalContent_;
     std::map<QPDFObjGen, KeptForm> keptForms_;
     std::size_t keptFormBytes_ = 0;
 };

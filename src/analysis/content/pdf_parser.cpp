@@ -56,6 +56,9 @@ const PDFOperatorTable& PDFParser::operatorTable() {
         made.setCallback("Do", paintXObjectCallback);
         made.setCallback("q", saveGraphicsStateCallback);
         made.setCallback("Q", restoreGraphicsStateCallback);
+        made.setCallback("BMC", beginMarkedContentCallback);
+        made.setCallback("BDC", beginMarkedContentWithPropertiesCallback);
+        made.setCallback("EMC", endMarkedContentCallback);
         return made;
     }();
     return table;
@@ -122,8 +125,23 @@ std::shared_ptr<const PDFParser::ResourceScope> PDFParser::scopeOf(
     }
     scope->imageDic = prepared->images;
     scope->forms = prepared->forms;
+    scope->hiddenProperties = prepared->hiddenProperties;
     scopeCache_.emplace(prepared.get(), scope);
     return scope;
+}
+
+void PDFParser::beginMarkedContent(bool hidden) {
+    markedContent_.push_back(hidden);
+    hiddenMarks_ += hidden ? 1 : 0;
+}
+
+void PDFParser::endMarkedContent() {
+    // An EMC without its sequence ends nothing.
+    if (markedContent_.empty()) {
+        return;
+    }
+    hiddenMarks_ -= markedContent_.back() ? 1 : 0;
+    markedContent_.pop_back();
 }
 
 bool PDFParser::stopRequested() {
@@ -182,6 +200,10 @@ bool PDFParser::paintFormNamed(const std::string& name) {
     const std::shared_ptr<qm::PDFFontInfo> savedFont = currentFont_;
     const double savedFontSize = currentFontSize_;
     const PDFGraphicsState savedState = graphicsState_;
+    // Sequences the form leaves open end with it; it cannot end the caller's.
+    std::vector<bool> savedMarks;
+    savedMarks.swap(markedContent_);
+    const std::size_t savedHidden = hiddenMarks_;
     graphicsState_.concat(form.matrix);
     scopes_.push_back(std::move(scope));
     formPath_.insert(id);
@@ -190,6 +212,8 @@ bool PDFParser::paintFormNamed(const std::string& name) {
 
     formPath_.erase(id);
     scopes_.pop_back();
+    markedContent_.swap(savedMarks);
+    hiddenMarks_ = savedHidden;
     graphicsState_ = savedState;
     textTransform_ = savedTransform;
     setCurrentFont(savedFont, savedFontSize);

@@ -45,6 +45,7 @@ class PDFParser {
         std::map<std::string, std::shared_ptr<qm::PDFFontInfo>, std::less<>> fontDic;
         std::map<std::string, PDFImageInfoRef, std::less<>> imageDic;
         std::map<std::string, QPDFObjGen, std::less<>> forms;
+        std::set<std::string, std::less<>> hiddenProperties;
     };
 
     // `converter` prepares pages given as objects and may be shared by the parsers of one
@@ -95,6 +96,12 @@ class PDFParser {
 
     PDFGraphicsState& graphicsState() { return graphicsState_; }
 
+    // Marked content: a sequence begins (BMC, BDC), hidden when it is optional content that is
+    // off, and ends (EMC). Content inside a hidden sequence is not drawn.
+    void beginMarkedContent(bool hidden);
+    void endMarkedContent();
+    bool isHidden() const { return hiddenMarks_ > 0; }
+
     PDFTextCollection& resultTextArray() { return resultTextArray_; }
     qm::PDFWordGapTracker& wordGaps() { return wordGaps_; }
     std::vector<PDFImageRef>& resultImageArray() { return resultImageArray_; }
@@ -129,6 +136,9 @@ class PDFParser {
     std::shared_ptr<PDFCMOperatorInfo> currentCMInfo_;
     bool isInsertNewLine_ = false;
     PDFGraphicsState graphicsState_;
+    // The open marked-content sequences, innermost last (true: hidden), and how many are hidden.
+    std::vector<bool> markedContent_;
+    std::size_t hiddenMarks_ = 0;
     PDFTextCollection resultTextArray_;
     qm::PDFWordGapTracker wordGaps_;
     std::vector<PDFImageRef> resultImageArray_;

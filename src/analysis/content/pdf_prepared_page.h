@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "analysis/fonts/pdf_font_info.h"
@@ -16,12 +17,15 @@
 #include "analysis/pipeline/pdf_parse_target.h"
 #include "platform/geometry.h"
 
-// The fonts, images and forms of one resource dictionary.
+// The fonts, images and forms of one resource dictionary. Images and forms whose optional
+// content is off are left out.
 struct PDFPreparedScope {
     std::map<std::string, qm::PDFFontInfo::Shared, std::less<>> fonts;
     std::map<std::string, PDFImageInfoRef, std::less<>> images;
     // The form XObjects by name, each found by its object in the page's forms.
     std::map<std::string, QPDFObjGen, std::less<>> forms;
+    // The names of /Properties that mark optional content that is off.
+    std::set<std::string, std::less<>> hiddenProperties;
 };
 
 struct PDFPreparedForm {

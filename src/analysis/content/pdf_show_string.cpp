@@ -41,6 +41,7 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
     const bool mapped = !ctm.isIdentity();
     const double size = std::isfinite(parser.currentFontSize()) ? parser.currentFontSize() : 0;
     qm::PDFWordGapTracker& gaps = parser.wordGaps();
+    const bool hidden = parser.isHidden();
     // The font's own space is measured only where a gap needs it.
     const auto gapEm = [font] { return qm::wordGapEm(font ? font->spaceWidthEm() : 0); };
     std::size_t last = previous;
@@ -101,6 +102,10 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
                 end = ctm.apply(end);
             }
             transform->nextGlyphTransformWithAdvance(width, wordSpace);
+        }
+        if (hidden) {
+            // Not drawn, so not read; the next glyph measures its gap from the last one shown.
+            continue;
         }
         const std::size_t text = texts.size();
         if (!texts.append(string, rect, vertical)) {

@@ -1059,3 +1059,99 @@ TEST(PDFPageTextTest, WordGapsFollowTheFontsOwnSpace) {
     EXPECT_EQ(hitTexts(*page, u"\uD55C\uAD6D\uC5B4 \uBB38\uC7A5"),
               std::vector<std::u16string>{u"\uD55C\uAD6D\uC5B4\uBB38\uC7A5"});
 }
+
+TEST(PDFPageTextTest, ContentOfGroupsThatAreOffIsLeftOut) {
+    // Groups 20 (on in the first configuration), 21 (off) and 22; membership dictionaries over
+    // them; forms and images marked with groups.
+    std::map<int, std::string> objects;
+    objects[2] = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
+    objects[3] =
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << "
+        "/Font << /F1 10 0 R >> /Properties << /On 20 0 R /Off 21 0 R /Other 22 0 R /AllOn 23 "
+        "0 R /AnyOn 24 0 R /AnyOff 25 0 R /AllOff 26 0 R /NotOff 27 0 R /AndOnOff 28 0 R "
+        "/Plain 29 0 R >> /XObject << /FmOff 30 0 R /FmOn 31 0 R /Im 32 0 R /ImOff 33 0 R "
+        "/FmOpen 34 0 R >> >> >>";
+    objects[10] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+    objects[20] = "<< /Type /OCG /Name (On) >>";
+    objects[21] = "<< /Type /OCG /Name (Off) >>";
+    objects[22] = "<< /Type /OCG /Name (Other) >>";
+    objects[23] = "<< /Type /OCMD /OCGs [20 0 R 21 0 R] /P /AllOn >>";
+    objects[24] = "<< /Type /OCMD /OCGs [20 0 R 21 0 R] >>";
+    objects[25] = "<< /Type /OCMD /OCGs [20 0 R 21 0 R] /P /AnyOff >>";
+    objects[26] = "<< /Type /OCMD /OCGs 21 0 R /P /AllOff >>";
+    objects[27] = "<< /Type /OCMD /VE [/Not 21 0 R] >>";
+    // The expression decides over the groups and their policy.
+    objects[28] = "<< /Type /OCMD /OCGs [20 0 R] /P /AnyOn /VE [/And 20 0 R [/Or 21 0 R]] >>";
+    objects[29] = "<< /MCID 0 >>";
+    const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 500 500] ";
+    objects[30] =
+        qm::test::pdfStream(form + "/OC 21 0 R", "BT /F1 10 Tf 72 300 Td (formoff) Tj ET");
+    objects[31] = qm::test::pdfStream(form + "/OC 20 0 R", "BT /F1 10 Tf 72 280 Td (formon) Tj ET");
+    const std::string image =
+        "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+        "/BitsPerComponent 8 ";
+    objects[32] = qm::test::pdfStream(image, std::string(1, '\x80'));
+    objects[33] = qm::test::pdfStream(image + "/OC 21 0 R", std::string(1, '\x80'));
+    // Marked content the form leaves open ends with it.
+    objects[34] =
+        qm::test::pdfStream(form, "/OC /Off BDC BT /F1 10 Tf 72 260 Td (unclosed) Tj ET /Span BMC");
+    std::string content;
+    int y = 720;
+    const auto line = [&](const std::string& before, const std::string& text,
+                          const std::string& after) {
+        content += before + " BT /F1 10 Tf 72 " + std::to_string(y) + " Td (" + text + ") Tj ET " +
+                   after + "\n";
+        y -= 14;
+    };
+    line("", "a", "");
+    line("/OC /Off BDC", "b", "EMC");
+    line("/OC /On BDC", "c", "EMC");
+    line("/OC /Other BDC", "d", "EMC");
+    line("/OC /AllOn BDC", "e", "EMC");
+    line("/OC /AnyOn BDC", "f", "EMC");
+    line("/OC /AnyOff BDC", "g", "EMC");
+    line("/OC /AllOff BDC", "h", "EMC");
+    line("/OC /NotOff BDC", "i", "EMC");
+    line("/OC /AndOnOff BDC", "j", "EMC");
+    line("/Artifact /Plain BDC", "k", "EMC");
+    line("/OC /Off BDC /Span BMC", "l", "EMC");
+    line("", "m", "EMC");
+    content += "/FmOff Do /FmOn Do /FmOpen Do /Im Do /ImOff Do /OC /Off BDC /Im Do /FmOn Do EMC\n";
+    line("", "n", "");
+    // Hidden text still moves the text position.
+    content += "BT /F1 10 Tf 72 100 Td (ab) Tj /OC /Off BDC (XXXX) Tj EMC (cd) Tj ET";
+    objects[4] = qm::test::pdfStream("", content);
+
+    struct Case {
+        const char* name;
+        std::string properties;
+        std::u16string text;
+        std::size_t images;
+    };
+    const std::string groups = "/OCGs [20 0 R 21 0 R 22 0 R] ";
+    const std::vector<Case> cases = {
+        {"one group off", "<< " + groups + "/D << /OFF [21 0 R] >> >>",
+         u"a c d f g h i k formon n ab cd", 1},
+        {"all off but one", "<< " + groups + "/D << /BaseState /OFF /ON [20 0 R] >> >>",
+         u"a c f g h i k formon n ab cd", 1},
+        {"no configuration: every group on, so none is off", "<< " + groups + ">>",
+         u"a b c d e f j k l m formoff formon unclosed formon n abXXXXcd", 3},
+        {"no optional content: marks are ignored", "",
+         u"a b c d e f g h i j k l m formoff formon unclosed formon n abXXXXcd", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        objects[1] = "<< /Type /Catalog /Pages 2 0 R" +
+                     (c.properties.empty() ? "" : " /OCProperties " + c.properties) + " >>";
+        auto opened = qm::PdfDocument::open(
+            qm::test::memoryProvider(qm::test::writeRawPdf(objects, "/Root 1 0 R")));
+        ASSERT_TRUE(opened.document);
+        PDFParser parser;
+        parser.parsePageForPageRef(opened.document->page(1), 1,
+                                   PDFParseTargetText | PDFParseTargetImage);
+        const auto page = parser.parseResult();
+        ASSERT_TRUE(page && page->texts() && page->images());
+        EXPECT_EQ(page->pageText(), c.text);
+        EXPECT_EQ(page->images()->size(), c.images);
+    }
+}
