@@ -118,18 +118,24 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
             if (placed && !vertical && !texts.isVertical(previous)) {
                 turned = gaps.isNewTurnedLine(start, em, kNewLineDistance);
             }
-            if (turned ? *turned
-                       : isAfterNewLine(rect, vertical, texts.rect(previous),
-                                        texts.isVertical(previous))) {
-                texts.setIsAfterNewLine(text, true);
+            bool newLine = turned ? *turned
+                                  : isAfterNewLine(rect, vertical, texts.rect(previous),
+                                                   texts.isVertical(previous));
+            // A superscript, a subscript or a footnote mark stays on the line it belongs to.
+            if (newLine && placed && gaps.isRaisedRun(start, em)) {
+                newLine = false;
             }
+            texts.setIsAfterNewLine(text, newLine);
         }
         if (placed) {
+            if (texts.isAfterNewLine(text) || !gaps.hasLine()) {
+                gaps.startLine(start, em);
+            }
             if (last != kNone && !texts.isAfterNewLine(text) && gaps.isWordGap(start, em, gapEm) &&
                 qm::canSeparate(texts.string(last), texts.string(text))) {
                 texts.setHasSpaceBefore(text, true);
             }
-            gaps.record(end, em);
+            gaps.record(start, end, em);
         } else {
             gaps.reset();
         }

@@ -128,7 +128,39 @@ std::optional<bool> PDFWordGapTracker::isNewTurnedLine(PointD start, PointD em,
     return !std::isfinite(off) || std::fabs(off) > distance;
 }
 
-void PDFWordGapTracker::record(PointD end, PointD em) {
+bool PDFWordGapTracker::isRaisedRun(PointD start, PointD em) const {
+    if (!valid_ || !lineValid_) {
+        return false;
+    }
+    const double lineSize = length(lineEm_);
+    const double size = std::max(lineSize, length(em));
+    if (!(lineSize > 0) || !std::isfinite(size)) {
+        return false;
+    }
+    // The same way as the line, within about half a degree.
+    const double cross = (em.x * lineEm_.y - em.y * lineEm_.x) / (length(em) * lineSize);
+    const double dot = em.x * lineEm_.x + em.y * lineEm_.y;
+    if (!std::isfinite(cross) || std::fabs(cross) > 0.01 || !(dot > 0)) {
+        return false;
+    }
+    const double off =
+        ((start.x - lineStart_.x) * lineEm_.y - (start.y - lineStart_.y) * lineEm_.x) / lineSize;
+    // How far past the last glyph's start it starts; a little before still stacks it over a
+    // subscript.
+    constexpr double kSlackEm = 0.05;
+    const double along = ((start.x - start_.x) * em_.x + (start.y - start_.y) * em_.y) / emLength_;
+    return std::isfinite(off) && std::fabs(off) <= kRaisedRunEm * size && std::isfinite(along) &&
+           along >= -kSlackEm * size;
+}
+
+void PDFWordGapTracker::startLine(PointD start, PointD em) {
+    lineStart_ = start;
+    lineEm_ = em;
+    lineValid_ = length(em) > 0 && std::isfinite(length(em));
+}
+
+void PDFWordGapTracker::record(PointD start, PointD end, PointD em) {
+    start_ = start;
     emLength_ = lengthOf(em);
     valid_ = emLength_ > 0;
     end_ = end;

@@ -24,6 +24,9 @@ inline constexpr double kMaxWordGapEm = 0.15;
 double wordGapEm(double spaceEm);
 // A jump back along the line by more than this many font sizes also separates words.
 inline constexpr double kBackJumpEm = 1.0;
+// A run whose baseline lies within this many font sizes of its line's (about half a line's
+// spacing) is raised or lowered on that line: a superscript, a subscript, a footnote mark.
+inline constexpr double kRaisedRunEm = 0.65;
 
 // Han, kana and the full-width forms: text written without spaces between characters. Korean
 // separates its words by spaces, so hangul is not among them.
@@ -40,8 +43,11 @@ bool canSeparate(std::u16string_view before, std::u16string_view after);
 // Where the last glyph of a line ended, to tell whether the next one starts after a word gap.
 class PDFWordGapTracker {
   public:
-    // Forgets the last glyph: the next one starts no gap.
-    void reset() { valid_ = false; }
+    // Forgets the last glyph and the line: the next one starts no gap and no line.
+    void reset() {
+        valid_ = false;
+        lineValid_ = false;
+    }
     // Whether a glyph starting at `start` lies a word gap away from the end of the last one;
     // `em` is the page-space vector of one font size along the line. `gapEm()` gives the
     // narrowest word gap as a part of it, asked only for gaps between the bounds above.
@@ -64,8 +70,16 @@ class PDFWordGapTracker {
     // is, turns another way or stands more than `distance` off the last glyph's baseline. None
     // for level lines and when no glyph came before.
     std::optional<bool> isNewTurnedLine(PointD start, PointD em, double distance) const;
-    // Remembers a glyph ending at `end`, set with the font size vector `em`.
-    void record(PointD end, PointD em);
+    // Whether a glyph starting at `start` with the font size vector `em`, though it stands apart
+    // from the last glyph, carries on the current line raised or lowered: it runs the same way,
+    // its baseline lies within kRaisedRunEm font sizes of the line's, and it starts no earlier
+    // along the line than the last glyph. False without a line.
+    bool isRaisedRun(PointD start, PointD em) const;
+    // Remembers that a line begins with a glyph starting at `start`, set with `em`.
+    void startLine(PointD start, PointD em);
+    bool hasLine() const { return lineValid_; }
+    // Remembers a glyph from `start` to `end`, set with the font size vector `em`.
+    void record(PointD start, PointD end, PointD em);
 
   private:
     double lengthOf(PointD em) const;
@@ -74,10 +88,15 @@ class PDFWordGapTracker {
     std::optional<double> gapOf(PointD start, PointD em) const;
 
     bool valid_ = false;
+    PointD start_;
     PointD end_;
     PointD em_;
     // The length of `em_`.
     double emLength_ = 0;
+    // Where the current line's first glyph starts, and its font size vector.
+    bool lineValid_ = false;
+    PointD lineStart_;
+    PointD lineEm_;
 };
 
 }  // namespace qm

@@ -1155,3 +1155,48 @@ TEST(PDFPageTextTest, ContentOfGroupsThatAreOffIsLeftOut) {
         EXPECT_EQ(page->images()->size(), c.images);
     }
 }
+
+TEST(PDFPageTextTest, RaisedAndLoweredRunsStayOnTheirLine) {
+    struct Case {
+        const char* name;
+        const char* content;
+        std::u16string text;
+        std::size_t lines;
+    };
+    // F1 glyphs are 500 units wide (5 units at size 10, 3.5 at 7).
+    const std::vector<Case> cases = {
+        {"a footnote mark placed by the text matrix",
+         "BT /F1 10 Tf 1 0 0 1 72 720 Tm (Andreas Gal) Tj /F1 7 Tf 1 0 0 1 127 724 Tm (*+) Tj /F1 "
+         "10 Tf 1 0 0 1 134 720 Tm (, Brendan Eich) Tj ET",
+         u"Andreas Gal*+, Brendan Eich", 1},
+        {"a citation raised by Td",
+         "BT /F1 10 Tf 72 720 Td (as shown before) Tj 75 3.5 Td /F1 6 Tf (12) Tj 6 -3.5 Td /F1 10 "
+         "Tf (, the method) Tj ET",
+         u"as shown before12, the method", 1},
+        {"raised by half a line in its own text object",
+         "BT /F1 10 Tf 72 720 Td (granted) Tj ET BT /F1 8 Tf 107 726 Td (*) Tj ET BT /F1 10 Tf 111 "
+         "720 Td (, for) Tj ET",
+         u"granted*, for", 1},
+        {"a subscript and a superscript over it",
+         "BT /F1 10 Tf 1 0 0 1 72 720 Tm (x) Tj /F1 7 Tf 1 0 0 1 77 716 Tm (i) Tj 1 0 0 1 77 725 "
+         "Tm "
+         "(2) Tj /F1 10 Tf 1 0 0 1 81 720 Tm (=y) Tj ET",
+         u"xi2=y", 1},
+        {"a subscript by the text rise",
+         "BT /F1 10 Tf 72 720 Td (x) Tj -3 Ts (i) Tj 0 Ts (+1) Tj ET", u"xi+1", 1},
+        {"a line's first glyph raised after the last line",
+         "BT /F1 10 Tf 72 720 Td (end) Tj /F1 7 Tf 0 -10 Td (1) Tj /F1 10 Tf 4 -4 Td (note) Tj ET",
+         u"end 1note", 2},
+        {"the next line, however close", "BT /F1 10 Tf 72 720 Td (one) Tj 0 -9 Td (two) Tj ET",
+         u"one two", 2},
+        {"a raised run after a jump back is a new line",
+         "BT /F1 10 Tf 72 720 Td (a long line) Tj 0 4 Td (next) Tj ET", u"a long line next", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto page = parsePage(qm::test::buildPageFixture(PageFixture(c.content)));
+        ASSERT_TRUE(page && page->texts() && page->textLines());
+        EXPECT_EQ(page->pageText(), c.text);
+        EXPECT_EQ(page->textLines()->size(), c.lines);
+    }
+}
