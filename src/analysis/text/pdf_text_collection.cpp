@@ -59,3 +59,12 @@ PDFPageTexts PDFTextCollection::release(PDFPageInfoRef pageInfo) {
     height_.clear();
     return texts;
 }
+
+void PDFTextCollection::carry(std::size_t i, std::uint8_t flags) {
+    if ((flags & PDFPageTexts::kAfterNewLine) != 0) {
+        set(i, PDFPageTexts::kAfterNewLine, true);
+    } else if ((flags & PDFPageTexts::kSpaceBefore) != 0 && !has(i, PDFPageTexts::kAfterNewLine) &&
+               qm::canSeparate(string(i - 1), string(i))) {
+        set(i, PDFPageTexts::kSpaceBefore, true);
+    }
+}

@@ -36,13 +36,22 @@ class PDFTextCollection {
     void setHasSpaceBefore(std::size_t i, bool value) { set(i, PDFPageTexts::kSpaceBefore, value); }
 
     // Drops every character for whose rectangle `outside` answers true, keeping the others in
-    // order with their flags.
+    // order with their flags. A line break or word gap before dropped characters passes to the
+    // next character kept.
     template <typename Predicate>
     void removeIf(Predicate outside) {
         std::size_t kept = 0;
+        std::uint8_t carried = 0;
         for (std::size_t i = 0; i < entries_.size(); ++i) {
-            if (!outside(rect(i))) {
+            if (outside(rect(i))) {
+                carried |=
+                    entries_[i].flags & (PDFPageTexts::kAfterNewLine | PDFPageTexts::kSpaceBefore);
+            } else {
                 entries_[kept] = entries_[i];
+                if (kept > 0) {
+                    carry(kept, carried);
+                }
+                carried = 0;
                 x_[kept] = x_[i];
                 y_[kept] = y_[i];
                 width_[kept] = width_[i];
@@ -68,6 +77,9 @@ class PDFTextCollection {
     };
 
     bool has(std::size_t i, std::uint8_t flag) const { return (entries_[i].flags & flag) != 0; }
+    // Gives character `i` the line break, else the word gap, among `flags` of characters
+    // dropped before it.
+    void carry(std::size_t i, std::uint8_t flags);
     void set(std::size_t i, std::uint8_t flag, bool value) {
         entries_[i].flags =
             static_cast<std::uint8_t>(value ? entries_[i].flags | flag : entries_[i].flags & ~flag);

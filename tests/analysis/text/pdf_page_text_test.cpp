@@ -1200,3 +1200,35 @@ TEST(PDFPageTextTest, RaisedAndLoweredRunsStayOnTheirLine) {
         EXPECT_EQ(page->textLines()->size(), c.lines);
     }
 }
+
+TEST(PDFPageTextTest, GlyphsLeftOutByTheCropBoxLeaveTheirBreaksToTheNext) {
+    struct Case {
+        const char* name;
+        const char* content;
+        std::u16string text;
+        std::size_t lines;
+    };
+    // Helvetica at 10 in the crop box [0 0 300 300].
+    const std::vector<Case> cases = {
+        {"a line whose first glyph lies left of the box",
+         "BT /F1 10 Tf 250 200 Td (inside) Tj ET BT /F1 10 Tf -6 186 Td (paddle) Tj ET",
+         u"inside addle", 2},
+        {"a line whose first word lies left of the box",
+         "BT /F1 10 Tf 250 200 Td (inside) Tj ET BT /F1 10 Tf -12 186 Td [(p)-300(addle)] TJ ET",
+         u"inside addle", 2},
+        {"a mark above the box after a word gap",
+         "BT /F1 10 Tf 72 298 Td (x) Tj ET BT /F1 7 Tf 1 0 0 1 80 303 Tm (2) Tj ET BT /F1 10 Tf 1 "
+         "0 0 1 83.892 298 Tm (y) Tj ET",
+         u"x y", 1},
+    };
+    std::map<int, std::string> objects;
+    objects[10] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto page =
+            parsePage(pageWithFonts("/F1 10 0 R", objects, c.content, "/CropBox [0 0 300 300]"));
+        ASSERT_TRUE(page && page->texts() && page->textLines());
+        EXPECT_EQ(page->pageText(), c.text);
+        EXPECT_EQ(page->textLines()->size(), c.lines);
+    }
+}
