@@ -1,5 +1,6 @@
 #include "analysis/content/pdf_show_string.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -45,6 +46,7 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
     // The font's own space is measured only where a gap needs it.
     const auto gapEm = [font] { return qm::wordGapEm(font ? font->spaceWidthEm() : 0); };
     std::size_t last = previous;
+    std::u16string spelled;
 
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const std::span<const std::uint8_t> all(data, bytes.size());
@@ -81,8 +83,18 @@ std::size_t appendTextsWithStringData(std::string_view bytes, bool test, PDFPars
         // Codes that decode to nothing or to a control character read as '.', except the white
         // space ones, which read as a space.
         const char16_t character = qm::pdfVisibleCharacter(code.character);
-        const std::u16string_view string =
+        std::u16string_view string =
             code.text.empty() ? std::u16string_view(&character, 1) : code.text;
+        // Ligatures read as their letters, the glyph staying one character.
+        if (std::any_of(string.begin(), string.end(),
+                        [](char16_t c) { return !qm::pdfLigatureLetters(c).empty(); })) {
+            spelled.clear();
+            for (const char16_t c : string) {
+                const std::u16string_view letters = qm::pdfLigatureLetters(c);
+                spelled.append(letters.empty() ? std::u16string_view(&c, 1) : letters);
+            }
+            string = spelled;
+        }
         // Where the glyph starts and which way one font size runs along its line, in page space.
         const bool placed = transform && transform->textMatrix();
         qm::PointD start;

@@ -306,7 +306,8 @@ TEST(PDFPageTextTest, SimpleFontsDecodeThroughTheirOwnEncoding) {
          {{10,
            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /StandardEncoding >>"}},
          "(\\341\\256\\320) Tj",
-         u"\u00C6\uFB01\u2014"},
+         // The fi ligature reads as its letters.
+         u"\u00C6fi\u2014"},
         {"control characters read as dots",
          {{10, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}},
          "(\\001A\\037\\177) Tj",
@@ -1231,4 +1232,39 @@ TEST(PDFPageTextTest, GlyphsLeftOutByTheCropBoxLeaveTheirBreaksToTheNext) {
         EXPECT_EQ(page->pageText(), c.text);
         EXPECT_EQ(page->textLines()->size(), c.lines);
     }
+}
+
+TEST(PDFPageTextTest, TypographicLigaturesAreSpelledOut) {
+    std::map<int, std::string> objects;
+    objects[10] =
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
+        "/ToUnicode 11 0 R >>";
+    objects[11] = toUnicodeStream(
+        "8 beginbfchar\n<01> <FB00>\n<02> <FB01>\n<03> <FB02>\n<04> <FB03>\n<05> <FB04>\n<06> "
+        "<FB05>\n<07> <FB06>\n<08> <0041FB010042>\nendbfchar");
+    objects[12] =
+        "<< /Type /Font /Subtype /Type0 /BaseFont /TestCID /Encoding /Identity-H "
+        "/DescendantFonts [13 0 R] /ToUnicode 14 0 R >>";
+    objects[13] =
+        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /TestCID /CIDSystemInfo << /Registry "
+        "(Adobe) /Ordering (Identity) /Supplement 0 >> /DW 500 >>";
+    objects[14] = qm::test::pdfStream("",
+                                      "begincmap 1 begincodespacerange <0000> <FFFF> "
+                                      "endcodespacerange\n1 beginbfrange\n<0001> <0007> "
+                                      "<FB00>\nendbfrange\nendcmap");
+    const auto page = parsePage(
+        pageWithFonts("/F1 10 0 R /F2 12 0 R", objects,
+                      "BT /F1 10 Tf 72 720 Td (\\001 \\002 \\003 \\004 \\005 \\006 \\007 \\010 "
+                      "o\\004ce) Tj ET BT /F2 10 Tf 72 700 Td <0004> Tj ET"));
+    ASSERT_TRUE(page && page->texts() && page->textLines());
+    EXPECT_EQ(page->pageText(), u"ff fi fl ffi ffl \u017Ft st AfiB office ffi");
+    // Still one glyph each.
+    EXPECT_EQ(page->texts()->size(), 21u);
+    // A hit and a line read out as copy reads them.
+    const std::vector<PDFTextBlockRef> hits = page->searchWithText(u"office");
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0]->textArray().size(), 4u);
+    EXPECT_EQ(hits[0]->string(), u"office");
+    ASSERT_EQ(page->textLines()->size(), 2u);
+    EXPECT_EQ((*page->textLines())[1]->string(), u"ffi");
 }
