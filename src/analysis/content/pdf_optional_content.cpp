@@ -41,7 +41,7 @@ PDFOptionalContent::PDFOptionalContent(QPDFObjectHandle catalog) {
     }
 }
 
-bool PDFOptionalContent::isVisible(QPDFObjectHandle oc) const {
+bool PDFOptionalContent::isVisible(const QPDFObjectHandle& oc) const {
     if (!active_) {
         return true;
     }
@@ -54,7 +54,7 @@ bool PDFOptionalContent::isVisible(QPDFObjectHandle oc) const {
     return true;
 }
 
-bool PDFOptionalContent::groupIsOn(QPDFObjectHandle group) const {
+bool PDFOptionalContent::groupIsOn(const QPDFObjectHandle& group) const {
     const bool listed = listed_.contains(group.getObjGen());
     return baseOff_ ? listed : !listed;
 }
@@ -68,7 +68,7 @@ bool PDFOptionalContent::membershipShows(QPDFObjectHandle membership) const {
     QPDFObjectHandle groups = membership.getKey("/OCGs");
     std::size_t on = 0;
     std::size_t off = 0;
-    const auto count = [&](QPDFObjectHandle group) {
+    const auto count = [&](const QPDFObjectHandle& group) {
         if (isOfType(group, "/OCG")) {
             ++(groupIsOn(group) ? on : off);
         }

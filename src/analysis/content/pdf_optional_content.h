@@ -27,10 +27,10 @@ class PDFOptionalContent {
     // Whether content marked with `oc` shows: a group (/Type /OCG) by its state, a membership
     // dictionary (/Type /OCMD) by its expression or its policy over its groups; anything else
     // shows.
-    bool isVisible(QPDFObjectHandle oc) const;
+    bool isVisible(const QPDFObjectHandle& oc) const;
 
   private:
-    bool groupIsOn(QPDFObjectHandle group) const;
+    bool groupIsOn(const QPDFObjectHandle& group) const;
     bool membershipShows(QPDFObjectHandle membership) const;
     // A visibility expression: a group, or an array of /And, /Or or /Not and its operands;
     // none for one that is malformed or past the limits, each term taking one of `budget`.
