@@ -6,14 +6,6 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool isHighSurrogate(char16_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool isLowSurrogate(char16_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 void append(std::string& out, char32_t c) {
     const auto byte = [&](char32_t value) { out.push_back(static_cast<char>(value)); };
     if (c < 0x80) {
@@ -41,9 +33,7 @@ std::string toUtf8(std::u16string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
         if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
-            const char32_t high = unit - 0xD800;
-            const char32_t low = text[i + 1] - 0xDC00;
-            append(out, 0x10000 + ((high << 10) | low));
+            append(out, joinSurrogates(unit, text[i + 1]));
             ++i;
         } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
             append(out, kReplacement);
@@ -52,6 +42,27 @@ std::string toUtf8(std::u16string_view text) {
         }
     }
     return out;
+}
+
+char32_t firstCodePoint(std::u16string_view text) {
+    if (text.empty()) {
+        return 0;
+    }
+    if (text.size() >= 2 && isHighSurrogate(text[0]) && isLowSurrogate(text[1])) {
+        return joinSurrogates(text[0], text[1]);
+    }
+    return text[0];
+}
+
+char32_t lastCodePoint(std::u16string_view text) {
+    if (text.empty()) {
+        return 0;
+    }
+    const std::size_t n = text.size();
+    if (n >= 2 && isHighSurrogate(text[n - 2]) && isLowSurrogate(text[n - 1])) {
+        return joinSurrogates(text[n - 2], text[n - 1]);
+    }
+    return text[n - 1];
 }
 
 void appendUtf16(std::u16string& out, char32_t c) {

@@ -15,6 +15,7 @@ sources=(
   src/analysis/fonts/pdf_afm_glyph_info.cpp src/analysis/fonts/pdf_glyph_info_factory.cpp
   src/analysis/fonts/pdf_system_font.cpp src/analysis/fonts/system_font_location_cache.cpp
   src/analysis/cmaps/pdf_cmap_parser.cpp src/analysis/cmaps/pdf_cmap_cache.cpp
+  src/analysis/cmaps/pdf_cmap_tokenizer.cpp
   src/analysis/pipeline/pdf_font_table_budget.cpp
   src/analysis/fonts/pdf_encoding_differences_matching.cpp
   src/analysis/fonts/glyph_name_tables.cpp src/analysis/fonts/pdf_afm_parser.cpp
@@ -34,7 +35,8 @@ qpdf_sources=(src/analysis/objects/pdf_encoded_stream.cpp src/analysis/objects/p
 clang++ -std=c++20 -O1 -I "$root/src" -o "$out/bundled_text_table_generator" \
   "$root/src/analysis/generator/bundled_text_table_generator.cpp" \
   "$root/src/analysis/cmaps/pdf_cid_text_table.cpp" "$root/src/analysis/cmaps/pdf_cmap_cache.cpp" \
-  "$root/src/analysis/cmaps/pdf_cmap_parser.cpp"
+  "$root/src/analysis/cmaps/pdf_cmap_parser.cpp" "$root/src/analysis/cmaps/pdf_cmap_tokenizer.cpp" \
+  "$root/src/platform/utf8.cpp"
 tables=()
 for cmap in "$root"/resources/cmap/*-UCS2; do
   name="$(basename "$cmap")"
@@ -45,7 +47,7 @@ done
 # The bundled code to CID CMaps compiled into their entries, likewise.
 clang++ -std=c++20 -O1 -I "$root/src" -o "$out/bundled_code_cmap_generator" \
   "$root/src/analysis/generator/bundled_code_cmap_generator.cpp" \
-  "$root/src/analysis/cmaps/pdf_code_cmap.cpp"
+  "$root/src/analysis/cmaps/pdf_code_cmap.cpp" "$root/src/analysis/cmaps/pdf_cmap_tokenizer.cpp"
 code_cmaps=()
 for cmap in "$root"/resources/cmap/*; do
   name="$(basename "$cmap")"

@@ -10,7 +10,8 @@ mkdir -p "$out"
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
        -I "$root/src")
 clang++ "${flags[@]}" -o "$out/cmap_parser_fuzzer" "$root/tests/fuzz/cmap_parser_fuzzer.cpp" \
-  "$root/src/analysis/cmaps/pdf_cmap_parser.cpp" "$root/src/analysis/cmaps/pdf_cmap_cache.cpp"
+  "$root/src/analysis/cmaps/pdf_cmap_parser.cpp" "$root/src/analysis/cmaps/pdf_cmap_cache.cpp" \
+  "$root/src/analysis/cmaps/pdf_cmap_tokenizer.cpp" "$root/src/platform/utf8.cpp"
 clang++ "${flags[@]}" -o "$out/afm_parser_fuzzer" "$root/tests/fuzz/afm_parser_fuzzer.cpp" \
   "$root/src/analysis/fonts/pdf_afm_parser.cpp" "$root/src/analysis/fonts/pdf_afm_font_metric.cpp"
 

@@ -42,5 +42,44 @@ TEST(Utf8Test, AppendsCodePointsAsOneUnitOrASurrogatePair) {
     EXPECT_EQ(text.size(), 9u);
 }
 
+TEST(Utf8Test, TellsSurrogatesAndTheCodePointsAtEitherEnd) {
+    struct Case {
+        const char* name;
+        std::u16string text;
+        char32_t first;
+        char32_t last;
+    };
+    const Case cases[] = {
+        {"empty", u"", 0, 0},
+        {"one unit", u"A", U'A', U'A'},
+        {"pairs at both ends", u"\U0001F600x\U00020B9F", U'\U0001F600', U'\U00020B9F'},
+        {"a pair alone", u"\U0010FFFF", U'\U0010FFFF', U'\U0010FFFF'},
+        {"lone high surrogates", u"\xD83Dx\xD842", 0xD83D, 0xD842},
+        {"lone low surrogates", u"\xDE00x\xDF9F", 0xDE00, 0xDF9F},
+        {"a pair reversed", u"\xDE00\xD83D", 0xDE00, 0xD83D},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(firstCodePoint(c.text), c.first);
+        EXPECT_EQ(lastCodePoint(c.text), c.last);
+    }
+    struct Unit {
+        char32_t value;
+        bool high;
+        bool low;
+    };
+    const Unit units[] = {{0xD7FF, false, false}, {0xD800, true, false}, {0xDBFF, true, false},
+                          {0xDC00, false, true},  {0xDFFF, false, true}, {0xE000, false, false},
+                          {0x1D800, false, false}};
+    for (const Unit& u : units) {
+        SCOPED_TRACE(static_cast<unsigned>(u.value));
+        EXPECT_EQ(isHighSurrogate(u.value), u.high);
+        EXPECT_EQ(isLowSurrogate(u.value), u.low);
+        EXPECT_EQ(isSurrogate(u.value), u.high || u.low);
+    }
+    EXPECT_EQ(joinSurrogates(0xD83D, 0xDE00), U'\U0001F600');
+    EXPECT_EQ(joinSurrogates(0xDBFF, 0xDFFF), U'\U0010FFFF');
+}
+
 }  // namespace
 }  // namespace qm

@@ -1,8 +1,10 @@
 #include "analysis/cmaps/pdf_cmap_parser.h"
 
 #include "analysis/cmaps/pdf_cmap_cache.h"
+#include "analysis/cmaps/pdf_cmap_tokenizer.h"
 #include "analysis/objects/hex_digit.h"
 #include "analysis/pipeline/pdf_stop_check.h"
+#include "platform/utf8.h"
 
 namespace qm {
 
@@ -10,11 +12,6 @@ namespace {
 
 bool isWhite(char c) {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
-}
-
-bool isDelimiter(char c) {
-    return c == '<' || c == '>' || c == '[' || c == ']' || c == '/' || c == '(' || c == ')' ||
-           c == '%' || c == '{' || c == '}';
 }
 
 bool isDecimalDigit(char c) {
@@ -81,13 +78,8 @@ void hexValues(std::string_view text, std::u16string& values) {
     }
 }
 
-enum class TokenKind { Hex, Number, Word, ArrayOpen, ArrayClose, Other };
-
-struct Token {
-    TokenKind kind = TokenKind::Other;
-    // Hex: what lies between the brackets; Number and Word: the characters.
-    std::string_view text;
-};
+using TokenKind = PDFCMapTokenizer::Kind;
+using Token = PDFCMapTokenizer::Token;
 
 // The 16-bit values of a hexadecimal or decimal token, as readCMapData reads them.
 void tokenValues(const Token& token, std::u16string& values) {
@@ -125,81 +117,6 @@ std::optional<std::uint32_t> sourceCode(const Token& token) {
     return count == 6 || count == 8 ? whole : firstFour;
 }
 
-// The tokens of CMap text, one at a time: comments, strings in parentheses, procedures' and
-// dictionaries' brackets are passed over, so entries may share lines or span them.
-class Tokenizer {
-  public:
-    explicit Tokenizer(std::string_view text) : _text(text) {}
-
-    bool next(Token& token) {
-        while (_pos < _text.size()) {
-            const char c = _text[_pos];
-            if (isWhite(c)) {
-                ++_pos;
-            } else if (c == '%') {
-                while (_pos < _text.size() && _text[_pos] != '\n' && _text[_pos] != '\r') {
-                    ++_pos;
-                }
-            } else if (c == '(') {
-                skipString();
-            } else if ((c == '<' || c == '>') && _pos + 1 < _text.size() && _text[_pos + 1] == c) {
-                _pos += 2;
-            } else if (c == '<') {
-                const std::size_t close = _text.find('>', _pos + 1);
-                const std::size_t end = close == std::string_view::npos ? _text.size() : close;
-                token = {TokenKind::Hex, _text.substr(_pos + 1, end - _pos - 1)};
-                _pos = end == _text.size() ? end : end + 1;
-                return true;
-            } else if (c == '[' || c == ']') {
-                token = {c == '[' ? TokenKind::ArrayOpen : TokenKind::ArrayClose, {}};
-                ++_pos;
-                return true;
-            } else if (c == '/' || !isDelimiter(c)) {
-                const std::size_t start = _pos;
-                ++_pos;
-                while (_pos < _text.size() && !isWhite(_text[_pos]) && !isDelimiter(_text[_pos])) {
-                    ++_pos;
-                }
-                const std::string_view word = _text.substr(start, _pos - start);
-                TokenKind kind = TokenKind::Word;
-                if (c == '/') {
-                    kind = TokenKind::Other;
-                } else if (isDecimalDigit(c) &&
-                           word.find_first_not_of("0123456789") == std::string_view::npos) {
-                    kind = TokenKind::Number;
-                }
-                token = {kind, word};
-                return true;
-            } else {
-                // A stray ")", ">", "{" or "}".
-                ++_pos;
-                token = {TokenKind::Other, {}};
-                return true;
-            }
-        }
-        return false;
-    }
-
-  private:
-    void skipString() {
-        int depth = 0;
-        for (; _pos < _text.size(); ++_pos) {
-            const char c = _text[_pos];
-            if (c == '\\') {
-                ++_pos;
-            } else if (c == '(') {
-                ++depth;
-            } else if (c == ')' && --depth == 0) {
-                ++_pos;
-                return;
-            }
-        }
-    }
-
-    std::string_view _text;
-    std::size_t _pos = 0;
-};
-
 struct Tags {
     std::string_view beginRange;
     std::string_view endRange;
@@ -218,30 +135,21 @@ std::optional<Tags> tagsForKind(std::int32_t kind) {
     }
 }
 
-bool isHighSurrogate(char16_t u) {
-    return u >= 0xD800 && u <= 0xDBFF;
-}
-
-bool isLowSurrogate(char16_t u) {
-    return u >= 0xDC00 && u <= 0xDFFF;
-}
-
 // `dest` advanced by `offset` in its last character: a trailing surrogate pair advances as one
 // code point; otherwise the last unit advances, wrapping at 16 bits.
 std::optional<std::u16string> advanced(const std::u16string& dest, std::uint32_t offset) {
     std::u16string out = dest;
-    const std::size_t n = out.size();
-    if (n >= 2 && isHighSurrogate(out[n - 2]) && isLowSurrogate(out[n - 1])) {
-        const std::uint32_t cp = 0x10000 + ((std::uint32_t(out[n - 2]) - 0xD800) << 10) +
-                                 (out[n - 1] - 0xDC00u) + offset;
+    const char32_t last = lastCodePoint(out);
+    if (last > 0xFFFF) {
+        const std::uint32_t cp = last + offset;
         if (cp > 0x10FFFF) {
             return std::nullopt;
         }
-        out[n - 2] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-        out[n - 1] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        out.resize(out.size() - 2);
+        appendUtf16(out, cp);
         return out;
     }
-    out[n - 1] = static_cast<char16_t>((out[n - 1] + offset) & 0xFFFF);
+    out.back() = static_cast<char16_t>((out.back() + offset) & 0xFFFF);
     return out;
 }
 
@@ -388,7 +296,7 @@ class Reader {
         return true;
     }
 
-    Tokenizer _tokens;
+    PDFCMapTokenizer _tokens;
     // A token read ahead, to be read next.
     std::optional<Token> _held;
     Tags _tags;
@@ -410,7 +318,7 @@ PDFCmapParser::PDFCmapParser(std::string_view cmapData, std::int32_t kind,
 
 std::u16string PDFCmapParser::readCMapData(std::string_view token) {
     std::u16string values;
-    Tokenizer tokens(token);
+    PDFCMapTokenizer tokens(token);
     Token first;
     if (tokens.next(first)) {
         tokenValues(first, values);

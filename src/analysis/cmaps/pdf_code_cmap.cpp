@@ -3,78 +3,24 @@
 #include <algorithm>
 #include <bitset>
 
+#include "analysis/cmaps/pdf_cmap_tokenizer.h"
 #include "analysis/objects/hex_digit.h"
 
 namespace qm {
 
 namespace {
 
-enum class TokenKind { Hex, Number, Name, Word, ArrayOpen, ArrayClose };
+using TokenKind = PDFCMapTokenizer::Kind;
+using Token = PDFCMapTokenizer::Token;
 
-struct Token {
-    TokenKind kind = TokenKind::Word;
-    std::string_view text;  // hexadecimal digits, number, name without "/", or word
-};
-
-// The tokens of a CMap: comments, strings in parentheses and dictionaries' brackets are passed
-// over.
+// The tokens of a CMap; stray delimiters hold nothing of it.
 std::vector<Token> tokenize(std::string_view text) {
     std::vector<Token> tokens;
-    std::size_t i = 0;
-    const auto isWhite = [](char c) {
-        return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
-    };
-    const auto isDelimiter = [](char c) {
-        return c == '<' || c == '>' || c == '[' || c == ']' || c == '/' || c == '(' || c == ')' ||
-               c == '%' || c == '{' || c == '}';
-    };
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == '%') {
-            while (i < text.size() && text[i] != '\n' && text[i] != '\r') {
-                ++i;
-            }
-        } else if (c == '(') {
-            int depth = 0;
-            for (; i < text.size(); ++i) {
-                if (text[i] == '\\') {
-                    ++i;
-                } else if (text[i] == '(') {
-                    ++depth;
-                } else if (text[i] == ')' && --depth == 0) {
-                    ++i;
-                    break;
-                }
-            }
-        } else if ((c == '<' || c == '>') && i + 1 < text.size() && text[i + 1] == c) {
-            // A dictionary's brackets.
-            i += 2;
-        } else if (c == '<') {
-            const std::size_t close = text.find('>', i);
-            const std::size_t end = close == std::string_view::npos ? text.size() : close;
-            tokens.push_back({TokenKind::Hex, text.substr(i + 1, end - i - 1)});
-            i = end + 1;
-        } else if (c == '[' || c == ']') {
-            tokens.push_back({c == '[' ? TokenKind::ArrayOpen : TokenKind::ArrayClose, {}});
-            ++i;
-        } else if (c == '/' || (!isDelimiter(c) && !isWhite(c))) {
-            const std::size_t start = c == '/' ? i + 1 : i;
-            std::size_t j = start;
-            while (j < text.size() && !isWhite(text[j]) && !isDelimiter(text[j])) {
-                ++j;
-            }
-            const std::string_view word = text.substr(start, j - start);
-            TokenKind kind = TokenKind::Word;
-            if (c == '/') {
-                kind = TokenKind::Name;
-            } else if (!word.empty() && std::all_of(word.begin(), word.end(),
-                                                    [](char d) { return d >= '0' && d <= '9'; })) {
-                kind = TokenKind::Number;
-            }
-            tokens.push_back({kind, word});
-            i = std::max(j, i + 1);
-        } else {
-            ++i;
+    PDFCMapTokenizer tokenizer(text);
+    Token token;
+    while (tokenizer.next(token)) {
+        if (token.kind != TokenKind::Other) {
+            tokens.push_back(token);
         }
     }
     return tokens;

@@ -6,6 +6,7 @@
 
 #include "analysis/cmaps/icu_conversion.h"
 #include "analysis/cmaps/japanese_code_tables.h"
+#include "platform/utf8.h"
 
 namespace qm {
 
@@ -210,15 +211,15 @@ char16_t decodeUtf16Be(std::span<const std::uint8_t> bytes) {
         return 0;
     }
     const auto unit = static_cast<char16_t>((bytes[0] << 8) | bytes[1]);
-    if (unit >= 0xDC00 && unit <= 0xDFFF) {
+    if (isLowSurrogate(unit)) {
         return 0;
     }
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
+    if (isHighSurrogate(unit)) {
         if (bytes.size() < 4) {
             return 0;
         }
         const auto low = static_cast<char16_t>((bytes[2] << 8) | bytes[3]);
-        return low >= 0xDC00 && low <= 0xDFFF ? unit : 0;
+        return isLowSurrogate(low) ? unit : 0;
     }
     return unit;
 }

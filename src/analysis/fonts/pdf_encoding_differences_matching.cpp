@@ -53,10 +53,6 @@ std::optional<std::u16string_view> lookUp(std::string_view name, std::int32_t en
     }
 }
 
-bool isSurrogate(std::uint32_t v) {
-    return v >= 0xD800 && v <= 0xDFFF;
-}
-
 // The Adobe Glyph List's text for `name`.
 std::optional<std::u16string_view> glyphListText(std::string_view name) {
     // The first row whose name is not below `name`.

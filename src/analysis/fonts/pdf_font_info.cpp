@@ -25,6 +25,7 @@
 #include "analysis/fonts/pdf_program_characters.h"
 #include "analysis/fonts/pdf_type3_glyph_info.h"
 #include "analysis/objects/hex_digit.h"
+#include "platform/utf8.h"
 
 namespace qm {
 
@@ -47,15 +48,7 @@ char32_t fullCharacter(const std::shared_ptr<const PDFCidTextTable>& table, std:
     if (!table) {
         return 0;
     }
-    const std::u16string_view text = table->text(key);
-    if (text.empty()) {
-        return 0;
-    }
-    if (text[0] >= 0xD800 && text[0] <= 0xDBFF && text.size() > 1 && text[1] >= 0xDC00 &&
-        text[1] <= 0xDFFF) {
-        return 0x10000 + ((static_cast<char32_t>(text[0]) - 0xD800) << 10) + (text[1] - 0xDC00);
-    }
-    return text[0];
+    return firstCodePoint(table->text(key));
 }
 
 std::shared_ptr<const PDFCmapTable> parseUnicodeCMap(std::string_view data,
@@ -119,7 +112,7 @@ bool isControlCharacter(char32_t c) {
 // Whether a code's own 16-bit value, read as a UTF-16 unit, is a character: no control
 // character, surrogate or noncharacter.
 bool isCharacterUnit(std::uint32_t value) {
-    return value >= 0x20 && value != 0x7F && (value < 0xD800 || value > 0xDFFF) && value < 0xFFFE;
+    return value >= 0x20 && value != 0x7F && !isSurrogate(value) && value < 0xFFFE;
 }
 
 std::int32_t fontFlags(const PDFValue& font) {

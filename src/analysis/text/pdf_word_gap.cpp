@@ -3,17 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/utf8.h"
+
 namespace qm {
 
 namespace {
-
-bool isHigh(char16_t u) {
-    return u >= 0xD800 && u <= 0xDBFF;
-}
-
-bool isLow(char16_t u) {
-    return u >= 0xDC00 && u <= 0xDFFF;
-}
 
 double length(PointD v) {
     return std::hypot(v.x, v.y);
@@ -45,30 +39,9 @@ bool isSpaceCharacter(char32_t c) {
            (c >= 0x2000 && c <= 0x200B);
 }
 
-char32_t firstCharacter(std::u16string_view text) {
-    if (text.empty()) {
-        return 0;
-    }
-    if (text.size() >= 2 && isHigh(text[0]) && isLow(text[1])) {
-        return 0x10000 + ((static_cast<char32_t>(text[0]) - 0xD800) << 10) + (text[1] - 0xDC00);
-    }
-    return text[0];
-}
-
-char32_t lastCharacter(std::u16string_view text) {
-    if (text.empty()) {
-        return 0;
-    }
-    const std::size_t n = text.size();
-    if (n >= 2 && isHigh(text[n - 2]) && isLow(text[n - 1])) {
-        return firstCharacter(text.substr(n - 2));
-    }
-    return text[n - 1];
-}
-
 bool canSeparate(std::u16string_view before, std::u16string_view after) {
-    const char32_t a = lastCharacter(before);
-    const char32_t b = firstCharacter(after);
+    const char32_t a = lastCodePoint(before);
+    const char32_t b = firstCodePoint(after);
     if (a == 0 || b == 0 || isSpaceCharacter(a) || isSpaceCharacter(b)) {
         return false;
     }

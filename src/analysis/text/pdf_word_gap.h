@@ -33,9 +33,6 @@ inline constexpr double kRaisedRunEm = 0.65;
 bool isCJKCharacter(char32_t c);
 bool isHangul(char32_t c);
 bool isSpaceCharacter(char32_t c);
-// The first and last characters (surrogate pairs joined) of a character's text; 0 when empty.
-char32_t firstCharacter(std::u16string_view text);
-char32_t lastCharacter(std::u16string_view text);
 // Whether a space may stand between two characters: neither is white space and they are not
 // both CJK characters.
 bool canSeparate(std::u16string_view before, std::u16string_view after);
