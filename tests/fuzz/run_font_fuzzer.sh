@@ -9,6 +9,8 @@ mkdir -p "$out"
 
 sources=(
   src/analysis/fonts/pdf_font_info.cpp src/analysis/fonts/pdf_font_encoding.cpp
+  src/analysis/fonts/pdf_font_info_builder.cpp src/analysis/fonts/pdf_font_decoding.cpp
+  src/analysis/fonts/pdf_shifted_decoding.cpp
   src/analysis/fonts/pdf_character_sets.cpp src/analysis/cmaps/icu_conversion.cpp
   src/analysis/fonts/pdf_differences.cpp src/analysis/objects/pdf_value.cpp
   src/analysis/fonts/pdf_glyph_info.cpp src/analysis/fonts/pdf_embedded_glyph_info.cpp
