@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -55,6 +56,30 @@ std::string toUnicodeStream(const std::string& entries) {
 std::u16string pageTextOf(const std::string& content) {
     const auto page = parsePage(qm::test::buildPageFixture(PageFixture(content)));
     return page ? page->pageText() : u"<none>";
+}
+
+// A page's content, the text it reads and the number of lines it reads as.
+struct LinesCase {
+    const char* name;
+    std::string content;
+    std::u16string text;
+    std::size_t lines;
+};
+
+// Each case's content on the page that `pdfOf` makes of it.
+void expectTextAndLines(const std::vector<LinesCase>& cases,
+                        const std::function<std::string(const std::string&)>& pdfOf) {
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto page = parsePage(pdfOf(c.content));
+        ASSERT_TRUE(page && page->texts() && page->textLines());
+        EXPECT_EQ(page->pageText(), c.text);
+        EXPECT_EQ(page->textLines()->size(), c.lines);
+    }
+}
+
+std::string fixturePage(const std::string& content) {
+    return qm::test::buildPageFixture(PageFixture(content));
 }
 
 // The characters of each hit, joined, and whether every hit's rectangles are the glyphs'.
@@ -937,14 +962,8 @@ TEST(PDFPageTextTest, Type3GlyphsAreMeasuredThroughTheirFontMatrix) {
 }
 
 TEST(PDFPageTextTest, TurnedBaselinesReadAlongThemselves) {
-    struct Case {
-        const char* name;
-        const char* content;
-        std::u16string text;
-        std::size_t lines;
-    };
     // F1 glyphs are 500 units wide at size 10 (5 units).
-    const std::vector<Case> cases = {
+    const std::vector<LinesCase> cases = {
         {"a word turned a quarter by Tm", "BT /F1 10 Tf 0 1 -1 0 100 300 Tm (Axis) Tj ET", u"Axis",
          1},
         {"a turned word placed glyph by glyph",
@@ -965,13 +984,7 @@ TEST(PDFPageTextTest, TurnedBaselinesReadAlongThemselves) {
         {"upside down", "BT /F1 10 Tf -1 0 0 -1 300 300 Tm (ab) Tj -1 0 0 -1 290 300 Tm (cd) Tj ET",
          u"abcd", 1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto page = parsePage(qm::test::buildPageFixture(PageFixture(c.content)));
-        ASSERT_TRUE(page && page->texts() && page->textLines());
-        EXPECT_EQ(page->pageText(), c.text);
-        EXPECT_EQ(page->textLines()->size(), c.lines);
-    }
+    expectTextAndLines(cases, fixturePage);
 }
 
 TEST(PDFPageTextTest, WordGapsFollowTheFontsOwnSpace) {
@@ -1158,14 +1171,8 @@ TEST(PDFPageTextTest, ContentOfGroupsThatAreOffIsLeftOut) {
 }
 
 TEST(PDFPageTextTest, RaisedAndLoweredRunsStayOnTheirLine) {
-    struct Case {
-        const char* name;
-        const char* content;
-        std::u16string text;
-        std::size_t lines;
-    };
     // F1 glyphs are 500 units wide (5 units at size 10, 3.5 at 7).
-    const std::vector<Case> cases = {
+    const std::vector<LinesCase> cases = {
         {"a footnote mark placed by the text matrix",
          "BT /F1 10 Tf 1 0 0 1 72 720 Tm (Andreas Gal) Tj /F1 7 Tf 1 0 0 1 127 724 Tm (*+) Tj /F1 "
          "10 Tf 1 0 0 1 134 720 Tm (, Brendan Eich) Tj ET",
@@ -1193,24 +1200,12 @@ TEST(PDFPageTextTest, RaisedAndLoweredRunsStayOnTheirLine) {
         {"a raised run after a jump back is a new line",
          "BT /F1 10 Tf 72 720 Td (a long line) Tj 0 4 Td (next) Tj ET", u"a long line next", 2},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto page = parsePage(qm::test::buildPageFixture(PageFixture(c.content)));
-        ASSERT_TRUE(page && page->texts() && page->textLines());
-        EXPECT_EQ(page->pageText(), c.text);
-        EXPECT_EQ(page->textLines()->size(), c.lines);
-    }
+    expectTextAndLines(cases, fixturePage);
 }
 
 TEST(PDFPageTextTest, GlyphsLeftOutByTheCropBoxLeaveTheirBreaksToTheNext) {
-    struct Case {
-        const char* name;
-        const char* content;
-        std::u16string text;
-        std::size_t lines;
-    };
     // Helvetica at 10 in the crop box [0 0 300 300].
-    const std::vector<Case> cases = {
+    const std::vector<LinesCase> cases = {
         {"a line whose first glyph lies left of the box",
          "BT /F1 10 Tf 250 200 Td (inside) Tj ET BT /F1 10 Tf -6 186 Td (paddle) Tj ET",
          u"inside addle", 2},
@@ -1224,14 +1219,9 @@ TEST(PDFPageTextTest, GlyphsLeftOutByTheCropBoxLeaveTheirBreaksToTheNext) {
     };
     std::map<int, std::string> objects;
     objects[10] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto page =
-            parsePage(pageWithFonts("/F1 10 0 R", objects, c.content, "/CropBox [0 0 300 300]"));
-        ASSERT_TRUE(page && page->texts() && page->textLines());
-        EXPECT_EQ(page->pageText(), c.text);
-        EXPECT_EQ(page->textLines()->size(), c.lines);
-    }
+    expectTextAndLines(cases, [&](const std::string& content) {
+        return pageWithFonts("/F1 10 0 R", objects, content, "/CropBox [0 0 300 300]");
+    });
 }
 
 TEST(PDFPageTextTest, TypographicLigaturesAreSpelledOut) {
