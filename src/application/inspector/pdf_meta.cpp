@@ -63,20 +63,21 @@ std::optional<PDFMeta::Date> PDFMeta::copyDateFromPDFDictionary(const QPDFObject
         if (!value.isString()) {
             return std::nullopt;
         }
-        return dateFromPDFString(value.getStringValue());
+        // A text string like any other: UTF-16BE after its byte-order mark is common.
+        return dateFromPDFString(value.getUTF8Value());
     } catch (const std::exception&) {
         return std::nullopt;
     }
 }
 
 std::optional<PDFMeta::Date> PDFMeta::dateFromPDFString(const std::string& text) {
-    // D:YYYY[MM[DD[HH[mm[SS]]]]][O[HH['][mm[']]]] with O one of '+', '-', 'Z'. Missing fields
-    // default to the first month, day, hour, minute and second; a missing offset reads as UT.
+    // [D:]YYYY[MM[DD[HH[mm[SS]]]]][O[HH['][mm[']]]] with O one of '+', '-', 'Z'. Older files
+    // leave out the "D:". Missing fields default to the first month, day, hour, minute and
+    // second; a missing offset reads as UT.
     std::string_view rest(text);
-    if (!rest.starts_with("D:")) {
-        return std::nullopt;
+    if (rest.starts_with("D:")) {
+        rest.remove_prefix(2);
     }
-    rest.remove_prefix(2);
     const auto takeDigits = [&rest](std::size_t count) -> std::optional<int> {
         if (rest.size() < count) {
             return std::nullopt;

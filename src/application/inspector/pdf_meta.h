@@ -28,8 +28,8 @@ class PDFMeta {
     // The dictionary's entry under `key` ("Title") as text, when it is a string.
     static std::optional<QString> copyStringFromPDFDictionary(const QPDFObjectHandle& dictionary,
                                                               const std::string& key);
-    // The dictionary's entry under `key` as a date, when it is a string in the PDF date form
-    // ("D:20210207161528-05'00'") naming a real moment.
+    // The dictionary's entry under `key` as a date, when it is a text string in the PDF date
+    // form ("D:20210207161528-05'00'", the "D:" optional) naming a real moment.
     static std::optional<Date> copyDateFromPDFDictionary(const QPDFObjectHandle& dictionary,
                                                          const std::string& key);
     // A string in the PDF date form as a moment; none when it does not read as one.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -43,6 +44,10 @@ TEST(PDFMetaTest, DatesReadInThePdfFormAtTheirOffset) {
         {"D:20210207211528Z", utc},
         {"D:20210207211528", utc},
         {"D:20240229000000Z", sys_days{2024y / February / 29}},
+        // Without the "D:" that older files leave out.
+        {"20210207211528", utc},
+        {"20210207161528-05'00'", utc},
+        {"2021", sys_days{2021y / January / 1}},
         // Syntax the reader accepts that names no moment.
         {"D:20211307161528Z", std::nullopt},
         {"D:20210229000000Z", std::nullopt},
@@ -50,6 +55,7 @@ TEST(PDFMetaTest, DatesReadInThePdfFormAtTheirOffset) {
         {"D:20210207246000Z", std::nullopt},
         {"D:20210207235960Z", std::nullopt},
         {"D:20210200000000Z", std::nullopt},
+        {"20210231000000Z", std::nullopt},
         {"D:20210207161528+24'00'", std::nullopt},
         {"D:20210207161528-05'60'", std::nullopt},
         // Not the form at all.
@@ -59,7 +65,9 @@ TEST(PDFMetaTest, DatesReadInThePdfFormAtTheirOffset) {
         {"D:20210207161528 ", std::nullopt},
         {"D:20210207161528+05'00'x", std::nullopt},
         {"D:20210207161528X", std::nullopt},
-        {"20210207211528", std::nullopt},
+        {"D:D:20210207211528", std::nullopt},
+        {"d:20210207211528", std::nullopt},
+        {" 20210207211528", std::nullopt},
         {"yesterday", std::nullopt},
         {"", std::nullopt},
     };
@@ -123,6 +131,49 @@ TEST(PDFMetaTest, InfoValuesAreReadAsTextAndDates) {
     EXPECT_EQ(meta.producer(), std::nullopt);
     EXPECT_EQ(meta.creationDate(), sys_days{2021y / February / 7} + 21h + 15min + 28s);
     EXPECT_EQ(meta.modDate(), std::nullopt);
+}
+
+// "D:20260413172101+02'00'" as a text string in UTF-16BE after its byte-order mark.
+std::string utf16Date(const std::string& ascii) {
+    std::string hex = "<FEFF";
+    for (const char c : ascii) {
+        char unit[5];
+        std::snprintf(unit, sizeof unit, "%04X", static_cast<unsigned>(c));
+        hex += unit;
+    }
+    return hex + ">";
+}
+
+TEST(PDFMetaTest, DatesAreReadAsTextStringsInAnyOfTheirEncodings) {
+    const sys_seconds created = sys_days{2026y / April / 13} + 15h + 21min + 1s;
+    const sys_seconds modified = sys_days{2026y / April / 14} + 8h;
+    struct Case {
+        const char* name;
+        std::string creationDate;
+        std::string modDate;
+        std::optional<sys_seconds> expectedCreation;
+        std::optional<sys_seconds> expectedMod;
+    };
+    const Case cases[] = {
+        {"UTF-16BE", utf16Date("D:20260413172101+02'00'"), utf16Date("20260414080000Z"), created,
+         modified},
+        // UTF-8 after its byte-order mark, as PDF 2.0 allows.
+        {"UTF-8", "<EFBBBF443A32303236303431333137323130312B303227303027>", "(D:20260414080000Z)",
+         created, modified},
+        {"an impossible day in UTF-16BE", utf16Date("D:20260431000000Z"), utf16Date("D:2026"),
+         std::nullopt, sys_days{2026y / January / 1}},
+        {"not a date in UTF-16BE", utf16Date("April 13, 2026"), "<FEFF>", std::nullopt,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto document = openPdf(documentWithInfo("<< /CreationDate " + c.creationDate +
+                                                       " /ModDate " + c.modDate + " >>"));
+        ASSERT_NE(document, nullptr);
+        const PDFMeta meta(document.get());
+        EXPECT_EQ(meta.creationDate(), c.expectedCreation);
+        EXPECT_EQ(meta.modDate(), c.expectedMod);
+    }
 }
 
 TEST(PDFMetaTest, WithoutInfoEveryValueIsAbsent) {
