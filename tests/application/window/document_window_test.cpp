@@ -4,6 +4,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -11,8 +14,10 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "../isolated_settings.h"
@@ -21,10 +26,12 @@
 #include "application/document/normal_pdf_document.h"
 #include "application/document/quill_document_controller.h"
 #include "application/shell/main_menu.h"
+#include "application/shell/strings_table.h"
 #include "application/window/pdf_window_controller.h"
 #include "application/window/side_bar_width.h"
 #include "application/window/split_view_rules.h"
 #include "display/qm_pdf_document_wrapper.h"
+#include "platform/resource_locator.h"
 #include "support/pdf_builder.h"
 #include "support/qt_application.h"
 #include "support/raw_pdf_writer.h"
@@ -307,6 +314,77 @@ TEST_F(DocumentWindowTest, TheWindowsMenusJoinTheApplicationsMenus) {
     ASSERT_FALSE(edit.isEmpty());
     EXPECT_EQ(edit.front(), controller->menus().action(WindowAction::copy));
     EXPECT_EQ(edit.back()->objectName(), "showPreferenceWindow");
+    controller->window().close();
+}
+
+// The access key of a menu text: the character after its first single "&", upper-cased; none
+// when it has none ("&&" is a plain "&").
+std::optional<QChar> accessKey(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == u'&') {
+            if (text[i + 1] != u'&') {
+                return text[i + 1].toUpper();
+            }
+            ++i;
+        }
+    }
+    return std::nullopt;
+}
+
+// Every item of the menu bar and of each of its menus can be reached from the keyboard, each by
+// a key of its own within its menu, in every language of the strings table. The window is built
+// in English; each English text is traced back to its key to read the other language's text.
+TEST_F(DocumentWindowTest, EveryMenuItemHasAnAccessKeyOfItsOwnInEveryLanguage) {
+    qm::test::RecordingAlertPresenter alerts;
+    QuillDocumentController documents(alerts);
+    const qm::test::TempDirectory files;
+    NormalPDFDocument document;
+    ASSERT_FALSE(document.readFromPath(files.write("outlined.pdf", outlinedPdf())));
+    document.makeWindowControllers({}, [&](QMainWindow& window) {
+        qm::installMainMenu(window, {documents, {}, [] {}, [] {}, {}}, true);
+    });
+    PDFWindowController* const controller = document.windowController();
+    ASSERT_NE(controller, nullptr);
+
+    const std::filesystem::path strings = qm::resourcesDirectory() / "strings";
+    QFile englishFile(QString::fromStdString((strings / "application.en.json").string()));
+    ASSERT_TRUE(englishFile.open(QIODevice::ReadOnly));
+    const QJsonObject english = QJsonDocument::fromJson(englishFile.readAll()).object();
+    std::map<QString, QString> keyOfText;
+    for (auto it = english.begin(); it != english.end(); ++it) {
+        keyOfText.emplace(it.value().toString(), it.key());
+    }
+
+    // Each list of items reached by one key press: the menu bar, then each menu. The contents
+    // of Open Recent are file names, made as it opens.
+    std::vector<std::pair<QString, QList<QAction*>>> lists{
+        {QStringLiteral("menu bar"), controller->window().menuBar()->actions()}};
+    for (const QAction* const title : controller->window().menuBar()->actions()) {
+        ASSERT_NE(title->menu(), nullptr);
+        lists.emplace_back(title->text(), title->menu()->actions());
+    }
+    for (const char* language : {"en", "ja"}) {
+        SCOPED_TRACE(language);
+        const qm::StringsTable table =
+            qm::StringsTable::load(strings, QStringLiteral("application"), language);
+        for (const auto& [name, items] : lists) {
+            SCOPED_TRACE(name.toStdString());
+            std::map<QChar, QString> taken;
+            for (const QAction* const item : items) {
+                if (item->isSeparator()) {
+                    continue;
+                }
+                const auto key = keyOfText.find(item->text());
+                ASSERT_NE(key, keyOfText.end()) << item->text().toStdString();
+                const QString text = table.text(key->second);
+                const std::optional<QChar> access = accessKey(text);
+                ASSERT_TRUE(access.has_value()) << text.toStdString();
+                const auto [other, added] = taken.emplace(*access, text);
+                EXPECT_TRUE(added) << text.toStdString() << " and " << other->second.toStdString()
+                                   << " share " << QString(*access).toStdString();
+            }
+        }
+    }
     controller->window().close();
 }
 
