@@ -47,4 +47,8 @@ std::optional<long long> toolbarPageIndex(long long number, std::uint64_t pageCo
     return number - 1;
 }
 
+QString pageFieldText(std::uint64_t shownPage, std::uint64_t pageCount) {
+    return pageCount == 0 ? QString() : QString::number(shownPage);
+}
+
 }  // namespace qm

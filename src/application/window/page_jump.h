@@ -1,7 +1,8 @@
 // Reading a typed page number and deciding the page it goes to, for the toolbar's page-number
-// field and the page-jump sheet.
+// field and the page-jump sheet, and what the field shows.
 #pragma once
 
+#include <QString>
 #include <QStringView>
 
 #include <cstdint>
@@ -20,5 +21,8 @@ std::optional<long long> sheetPageIndex(long long number, std::uint64_t pageCoun
 
 // The toolbar field: a number above `pageCount` goes to the last page; none below 1.
 std::optional<long long> toolbarPageIndex(long long number, std::uint64_t pageCount);
+
+// The toolbar field's text: the 1-based page shown; nothing for a document without pages.
+QString pageFieldText(std::uint64_t shownPage, std::uint64_t pageCount);
 
 }  // namespace qm

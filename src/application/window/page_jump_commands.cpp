@@ -44,7 +44,7 @@ PageJumpCommands::~PageJumpCommands() {
 
 void PageJumpCommands::resetPageField() {
     if (pageField_ && document_.shownPage) {
-        pageField_->setText(QString::number(document_.shownPage()));
+        pageField_->setText(pageFieldText(document_.shownPage(), pages()));
     }
 }
 

@@ -4,7 +4,11 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
 #include <deque>
+
+#include "application/window/page_jump.h"
+#include "display/qm_pdf_document_wrapper.h"
 
 namespace {
 
@@ -125,7 +129,9 @@ void PDFWindowController::setShowingPage(std::uint64_t page) {
         // Only a number being typed is left alone.
         if (QLineEdit* const field = window_->toolbar().pageNumberField();
             field && !(field->hasFocus() && field->isModified())) {
-            field->setText(QString::number(page));
+            const long long pages = _documentWrapper ? _documentWrapper->pages() : 0;
+            field->setText(
+                qm::pageFieldText(page, static_cast<std::uint64_t>(std::max(0LL, pages))));
         }
     }
 }

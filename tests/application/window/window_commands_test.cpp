@@ -515,6 +515,33 @@ TEST_F(WindowCommandsTest, TheToolbarFieldGoesToTheTypedPageOrTheLast) {
     }
 }
 
+// A document without pages has no page to show the number of: the field stays empty whatever is
+// typed into it, and the page-jump sheet goes nowhere.
+TEST_F(WindowCommandsTest, APagelessDocumentShowsAnEmptyPageField) {
+    const auto controller = open(0);
+    ASSERT_EQ(controller->documentWrapper()->pages(), 0);
+    QLineEdit* const field = controller->window().toolbar().pageNumberField();
+    EXPECT_EQ(field->text(), QString());
+    for (const char* typed : {"1", "3", "x"}) {
+        SCOPED_TRACE(typed);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(typed));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(field->text(), QString());
+    }
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("2"));
+    controller->imageFieldView()->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->text(), QString());
+    for (const WindowAction action : {WindowAction::goToNextPage, WindowAction::goBackHistory}) {
+        controller->perform(action);
+        EXPECT_EQ(field->text(), QString());
+    }
+}
+
 TEST_F(WindowCommandsTest, TheToolbarFieldFollowsThePageAfterATypedJump) {
     const auto controller = open(12);
     QLineEdit* const field = controller->window().toolbar().pageNumberField();
