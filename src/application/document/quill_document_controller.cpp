@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "application/shell/message_util.h"
+#include "application/document/error_factory.h"
 #include "application/shell/recent_documents.h"
 #include "application/shell/strings_table.h"
 #include "platform/thread_heap.h"
@@ -166,12 +166,9 @@ void QuillDocumentController::printDocumentOfWindow(const QMainWindow& window) {
         if (result != PrintOperation::Result::Failed) {
             return;
         }
-        qm::Alert alert;
-        alert.messageText = MessageUtil::errorMsgFromKey(QStringLiteral("print_failed_error"),
-                                                         kPrintFailedCode, 0, false);
-        alert.buttons = {qm::defaultStrings().text(QStringLiteral("OK"))};
-        alert.style = qm::AlertStyle::Warning;
-        alerts_.runModal(alert);
+        // With its code line as an open failure gives it.
+        presentError(ErrorFactory::errorWithMessage(
+            qm::localizedString(QStringLiteral("print_failed_error")), kPrintFailedCode));
     });
 }
 

@@ -62,7 +62,8 @@ class QuillDocumentController {
     OpenOutcome openDocumentWithContentsOfPath(const std::string& path, bool display);
     void presentError(const DocumentError& error);
 
-    // Print… in `window`: prints the document shown in it; a failure to print is presented.
+    // Print… in `window`: prints the document shown in it; a failure to print is presented as
+    // an open failure is.
     void printDocumentOfWindow(const QMainWindow& window);
     NormalPDFDocument* documentForWindow(const QMainWindow& window) const;
 

@@ -18,7 +18,7 @@
 #include "application/leak_check_pause.h"
 #include "application/recording_alert_presenter.h"
 #include "application/shell/message_box_alert_presenter.h"
-#include "application/shell/message_util.h"
+#include "application/shell/strings_table.h"
 #include "application/temp_directory.h"
 #include "support/pdf_builder.h"
 #include "support/qt_application.h"
@@ -170,10 +170,12 @@ TEST(DocumentPrintingFailureTest, AJobThatCannotStartAlertsWithItsCodeAndTheView
             EXPECT_FALSE(goneWhileAccepting);
         }
         ASSERT_EQ(alerts.shown.size(), 1U);
-        EXPECT_EQ(
-            alerts.shown.front().messageText,
-            MessageUtil::errorMsgFromKey(QStringLiteral("print_failed_error"),
-                                         QuillDocumentController::kPrintFailedCode, 0, false));
+        // As the open failures give theirs: the message, and the code line below it.
+        EXPECT_EQ(alerts.shown.front().messageText,
+                  qm::localizedString(QStringLiteral("print_failed_error")));
+        EXPECT_EQ(alerts.shown.front().informativeText,
+                  qm::localizedString(QStringLiteral("error_code"))
+                      .arg(QuillDocumentController::kPrintFailedCode));
         // The window is still there and prints again.
         ASSERT_EQ(documents.documents().size(), 1U);
         EXPECT_TRUE(document.windowController()->window().isVisible());
