@@ -58,4 +58,15 @@ void BasePDFDocument::printDocument(QWidget* parent, PrintOperation::Completion 
                 done(result);
             }
         });
+    QObject::connect(
+        &operation->printPanel(), &QDialog::accepted, context_.get(), [this, operation] {
+            const QPrinter& printer = operation->printer();
+            printSettings_.outputFileName = printer.outputFormat() == QPrinter::PdfFormat
+                                                ? printer.outputFileName()
+                                                : QString();
+        });
+}
+
+void BasePDFDocument::setPrintOutputFileName(QString fileName) {
+    printSettings_.outputFileName = std::move(fileName);
 }

@@ -43,6 +43,10 @@ class BasePDFDocument {
     // Print…: the print dialog modal to `parent`, then the job; `done` gets the outcome. While a
     // job runs, another Print… does nothing.
     void printDocument(QWidget* parent, PrintOperation::Completion done = {});
+    // The PDF file the next print dialog starts on; empty: a printer. A dialog accepted sets it
+    // to what it was accepted with.
+    const QString& printOutputFileName() const { return printSettings_.outputFileName; }
+    void setPrintOutputFileName(QString fileName);
     PrintOperation* printOperation() const { return printOperation_.get(); }
 
   protected:

@@ -162,7 +162,9 @@ void QuillDocumentController::printDocumentOfWindow(const QMainWindow& window) {
         return;
     }
     QWidget* const parent = document->windowController()->loadedWindow();
-    document->printDocument(parent, [this](PrintOperation::Result result) {
+    document->setPrintOutputFileName(printOutputFileName_);
+    document->printDocument(parent, [this, document](PrintOperation::Result result) {
+        printOutputFileName_ = document->printOutputFileName();
         if (result != PrintOperation::Result::Failed) {
             return;
         }

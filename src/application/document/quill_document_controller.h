@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -62,8 +63,8 @@ class QuillDocumentController {
     OpenOutcome openDocumentWithContentsOfPath(const std::string& path, bool display);
     void presentError(const DocumentError& error);
 
-    // Print… in `window`: prints the document shown in it; a failure to print is presented as
-    // an open failure is.
+    // Print… in `window`: prints the document shown in it, its dialog starting on the file the
+    // session last printed to; a failure to print is presented as an open failure is.
     void printDocumentOfWindow(const QMainWindow& window);
     NormalPDFDocument* documentForWindow(const QMainWindow& window) const;
 
@@ -83,6 +84,9 @@ class QuillDocumentController {
     std::function<void(QMainWindow&)> windowMenuInstaller_;
     std::function<void()> documentsChangedHandler_;
     std::vector<std::unique_ptr<NormalPDFDocument>> documents_;
+    // The PDF file the last print dialog of the session was accepted with, where every
+    // document's next one starts; empty: a printer.
+    QString printOutputFileName_;
     // Context of deferred closes; they are dropped with the controller.
     std::unique_ptr<QObject> context_;
 };

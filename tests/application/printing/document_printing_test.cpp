@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QTest>
 #include <QTimer>
 
@@ -95,6 +99,66 @@ TEST_F(DocumentPrintingTest, OnlyADocumentWindowPrintsAndClosingDropsTheJob) {
     documents_.closeAllDocuments();
     EXPECT_TRUE(documents_.documents().empty());
     QTest::qWait(10);
+    EXPECT_TRUE(alerts_.shown.empty());
+}
+
+// The print dialog's own controls for printing to a file.
+QComboBox* printerChoice(QPrintDialog& panel) {
+    return panel.findChild<QComboBox*>(QStringLiteral("printers"));
+}
+QLineEdit* outputFileField(QPrintDialog& panel) {
+    return panel.findChild<QLineEdit*>(QStringLiteral("filename"));
+}
+
+TEST_F(DocumentPrintingTest, ThePrintDialogStartsOnTheFileChosenEarlierInTheSession) {
+    NormalPDFDocument* const first = open();
+    ASSERT_NE(first, nullptr);
+    const std::string otherPath = files_.write("other.pdf", qm::test::buildBlankPdf(1));
+    const auto other = documents_.openDocumentWithContentsOfPath(otherPath, false);
+    ASSERT_NE(other.document, nullptr);
+    const QString chosen = QString::fromStdString((files_.path() / "chosen.pdf").string());
+    const QString dropped = QString::fromStdString((files_.path() / "dropped.pdf").string());
+
+    // Opens the document's print dialog, checks the file it starts on, and, given a file,
+    // chooses it and prints or cancels.
+    const auto print = [&](NormalPDFDocument& document, const QString& expected,
+                           const QString& choose, bool accept) {
+        const qm::test::LeakCheckPause pause;  // the dialog loads fonts
+        documents_.printDocumentOfWindow(windowOf(document));
+        ASSERT_NE(document.printOperation(), nullptr);
+        QPrintDialog& panel = document.printOperation()->printPanel();
+        QComboBox* const printers = printerChoice(panel);
+        QLineEdit* const file = outputFileField(panel);
+        ASSERT_NE(printers, nullptr);
+        ASSERT_NE(file, nullptr);
+        if (!expected.isEmpty()) {
+            EXPECT_EQ(document.printOperation()->printer().outputFileName(), expected);
+            EXPECT_EQ(printers->currentIndex(), printers->count() - 1);  // the file entry
+            EXPECT_EQ(file->text(), expected);
+        }
+        if (!choose.isEmpty()) {
+            printers->setCurrentIndex(printers->count() - 1);
+            file->setText(choose);
+        }
+        // Pressed inside the event loop, as a click would be.
+        QTimer::singleShot(0, &panel, [&panel, accept] {
+            if (accept) {
+                panel.accept();
+            } else {
+                panel.reject();
+            }
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return document.printOperation() == nullptr; }, 10000));
+    };
+
+    print(*first, {}, chosen, true);
+    EXPECT_TRUE(QFile::exists(chosen));
+    // The same document and another one start on it; a dialog cancelled with another file
+    // chosen leaves it as it was.
+    print(*first, chosen, dropped, false);
+    print(*other.document, chosen, {}, false);
+    print(*first, chosen, {}, false);
+    EXPECT_FALSE(QFile::exists(dropped));
     EXPECT_TRUE(alerts_.shown.empty());
 }
 
