@@ -69,6 +69,13 @@ qm::NotificationCenter& PDFInspectorWindowController::center() const {
     return center_ ? *center_ : qm::NotificationCenter::defaultCenter();
 }
 
+void PDFInspectorWindowController::setWindowKeysInstaller(std::function<void(QWidget&)> installer) {
+    windowKeysInstaller_ = std::move(installer);
+    if (window_ && windowKeysInstaller_) {
+        windowKeysInstaller_(*window_);
+    }
+}
+
 QWidget& PDFInspectorWindowController::window() {
     if (!window_) {
         loadWindow();
@@ -99,6 +106,9 @@ void PDFInspectorWindowController::loadWindow() {
         value->setWordWrap(true);
         form->addRow(qm::localizedString(QString::fromLatin1(row.captionKey)), value);
         labels_.at(static_cast<std::size_t>(row.field)) = value;
+    }
+    if (windowKeysInstaller_) {
+        windowKeysInstaller_(*window_);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -53,6 +54,10 @@ class PDFInspectorWindowController {
     PDFInspectorWindowController(const PDFInspectorWindowController&) = delete;
     PDFInspectorWindowController& operator=(const PDFInspectorWindowController&) = delete;
 
+    // Gives the window, which has no menus, the application's keys: now when it is loaded, else
+    // as it loads. Once per inspector.
+    void setWindowKeysInstaller(std::function<void(QWidget&)> installer);
+
     // Loads the window on the first request.
     QWidget& window();
     bool isWindowLoaded() const { return window_ != nullptr; }
@@ -92,6 +97,7 @@ class PDFInspectorWindowController {
     qm::NotificationCenter& center() const;
 
     qm::NotificationCenter* const center_;
+    std::function<void(QWidget&)> windowKeysInstaller_;
     std::unique_ptr<qm::InspectorPanel> window_;
     std::array<QLabel*, kFieldCount> labels_{};  // owned by the window
 

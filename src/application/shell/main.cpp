@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "application/document/quill_document_controller.h"
+#include "application/inspector/pdf_inspector_window_controller.h"
 #include "application/shell/main_menu.h"
 #include "application/shell/message_box_alert_presenter.h"
 #include "application/shell/quillmark_application_delegate.h"
@@ -119,6 +120,13 @@ int main(int argc, char* argv[]) {
     };
     documents.setWindowMenuInstaller(
         [menuTargets](QMainWindow& window) { qm::installMainMenu(window, menuTargets, true); });
+    // The windows without menus answer the same keys; Esc closes Preferences and About.
+    delegate.setWindowKeysInstaller([menuTargets](QWidget& window) {
+        qm::installApplicationKeys(window, menuTargets, qm::EscapeKey::closes);
+    });
+    PDFInspectorWindowController::instance().setWindowKeysInstaller([menuTargets](QWidget& window) {
+        qm::installApplicationKeys(window, menuTargets, qm::EscapeKey::ignored);
+    });
 
     qm::StartWindow start(quit);
     qm::installMainMenu(start, menuTargets, false);

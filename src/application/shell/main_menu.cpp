@@ -6,10 +6,12 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QWidget>
 
 #include <memory>
 
 #include "application/document/quill_document_controller.h"
+#include "application/parent_owned.h"
 #include "application/shell/recent_documents.h"
 #include "application/shell/strings_table.h"
 
@@ -34,6 +36,81 @@ void fillRecentMenu(QMenu& menu, QuillDocumentController& documents) {
     QObject::connect(clear, &QAction::triggered, &menu, [] { RecentDocuments::clear(); });
 }
 
+// The platform's keys for `key`, after `usual`, which a platform without keys of its own for
+// it (or with others) still answers.
+QList<QKeySequence> keysOf(QKeySequence::StandardKey key, const QKeySequence& usual) {
+    QList<QKeySequence> keys{usual};
+    for (const QKeySequence& platform : QKeySequence::keyBindings(key)) {
+        if (!keys.contains(platform)) {
+            keys.append(platform);
+        }
+    }
+    return keys;
+}
+
+// An action of the application's own, owned by `owner`.
+QAction* newAction(QObject& owner, const char* textKey, const char* name) {
+    auto* const action =
+        makeParentOwned<QAction>(localizedString(QString::fromLatin1(textKey)), &owner);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+QAction* openAction(QObject& owner, QuillDocumentController& documents) {
+    QAction* const open = newAction(owner, "menu_open", "openDocument");
+    open->setShortcut(QKeySequence::Open);
+    QObject::connect(open, &QAction::triggered, &owner, [&documents] { documents.openDocument(); });
+    documents.addGatedAction(open);
+    return open;
+}
+
+// Closes `window`.
+QAction* closeAction(QObject& owner, QWidget& window) {
+    QAction* const close = newAction(owner, "menu_close", "performClose");
+    close->setShortcuts(keysOf(QKeySequence::Close, QKeySequence(Qt::CTRL | Qt::Key_W)));
+    QObject::connect(close, &QAction::triggered, &owner, [&window] { window.close(); });
+    return close;
+}
+
+QAction* quitAction(QObject& owner, const MainMenuTargets& targets) {
+    QAction* const quit = newAction(owner, "menu_quit", "terminate");
+    quit->setShortcuts(keysOf(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
+    quit->setMenuRole(QAction::QuitRole);
+    QObject::connect(quit, &QAction::triggered, &owner, [quitApplication = targets.quit] {
+        if (quitApplication) {
+            quitApplication();
+        }
+    });
+    return quit;
+}
+
+QAction* preferencesAction(QObject& owner, const MainMenuTargets& targets) {
+    QAction* const preferences = newAction(owner, "menu_preferences", "showPreferenceWindow");
+    preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    preferences->setMenuRole(QAction::PreferencesRole);
+    preferences->setEnabled(false);
+    if (targets.showPreferenceWindow) {
+        QObject::connect(preferences, &QAction::triggered, &owner,
+                         [show = targets.showPreferenceWindow] { show(); });
+        if (targets.validatePreferencesItem) {
+            targets.validatePreferencesItem(preferences);
+        }
+    }
+    return preferences;
+}
+
+QAction* aboutAction(QObject& owner, const MainMenuTargets& targets) {
+    QAction* const about = newAction(owner, "menu_about", "showAboutWindow");
+    about->setMenuRole(QAction::AboutRole);
+    // About is open from the start, whatever start-up found.
+    about->setEnabled(static_cast<bool>(targets.showAboutWindow));
+    if (targets.showAboutWindow) {
+        QObject::connect(about, &QAction::triggered, &owner,
+                         [show = targets.showAboutWindow] { show(); });
+    }
+    return about;
+}
+
 }  // namespace
 
 MainMenus installMainMenu(QMainWindow& window, const MainMenuTargets& targets,
@@ -44,12 +121,7 @@ MainMenus installMainMenu(QMainWindow& window, const MainMenuTargets& targets,
     file->menuAction()->setObjectName(QStringLiteral("menuFile"));
     menus.file = file;
 
-    QAction* const open = file->addAction(localizedString(QStringLiteral("menu_open")));
-    open->setObjectName(QStringLiteral("openDocument"));
-    open->setShortcut(QKeySequence::Open);
-    QObject::connect(open, &QAction::triggered, &window,
-                     [&documents] { documents.openDocument(); });
-    documents.addGatedAction(open);
+    file->addAction(openAction(*file, documents));
 
     QMenu* const recent = file->addMenu(localizedString(QStringLiteral("menu_open_recent")));
     recent->menuAction()->setObjectName(QStringLiteral("openRecent"));
@@ -58,11 +130,9 @@ MainMenus installMainMenu(QMainWindow& window, const MainMenuTargets& targets,
     documents.addGatedAction(recent->menuAction());
 
     file->addSeparator();
-    QAction* const close = file->addAction(localizedString(QStringLiteral("menu_close")));
-    close->setObjectName(QStringLiteral("performClose"));
-    close->setShortcut(QKeySequence::Close);
+    QAction* const close = closeAction(*file, window);
     close->setEnabled(documentWindow);
-    QObject::connect(close, &QAction::triggered, &window, [&window] { window.close(); });
+    file->addAction(close);
 
     file->addSeparator();
     QAction* const print = file->addAction(localizedString(QStringLiteral("menu_print")));
@@ -74,47 +144,28 @@ MainMenus installMainMenu(QMainWindow& window, const MainMenuTargets& targets,
                      [&documents, &window] { documents.printDocumentOfWindow(window); });
 
     file->addSeparator();
-    QAction* const quit = file->addAction(localizedString(QStringLiteral("menu_quit")));
-    quit->setObjectName(QStringLiteral("terminate"));
-    quit->setShortcut(QKeySequence::Quit);
-    quit->setMenuRole(QAction::QuitRole);
-    QObject::connect(quit, &QAction::triggered, &window, [quitApplication = targets.quit] {
-        if (quitApplication) {
-            quitApplication();
-        }
-    });
+    file->addAction(quitAction(*file, targets));
 
     QMenu* const edit = window.menuBar()->addMenu(localizedString(QStringLiteral("menu_edit")));
     edit->menuAction()->setObjectName(QStringLiteral("menuEdit"));
     menus.edit = edit;
     menus.editWindowSection = edit->addSeparator();
-    QAction* const preferences =
-        edit->addAction(localizedString(QStringLiteral("menu_preferences")));
-    preferences->setObjectName(QStringLiteral("showPreferenceWindow"));
-    preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    preferences->setMenuRole(QAction::PreferencesRole);
-    preferences->setEnabled(false);
-    if (targets.showPreferenceWindow) {
-        QObject::connect(preferences, &QAction::triggered, &window,
-                         [show = targets.showPreferenceWindow] { show(); });
-        if (targets.validatePreferencesItem) {
-            targets.validatePreferencesItem(preferences);
-        }
-    }
+    edit->addAction(preferencesAction(*edit, targets));
 
     QMenu* const help = window.menuBar()->addMenu(localizedString(QStringLiteral("menu_help")));
     help->menuAction()->setObjectName(QStringLiteral("menuHelp"));
     menus.help = help;
-    QAction* const about = help->addAction(localizedString(QStringLiteral("menu_about")));
-    about->setObjectName(QStringLiteral("showAboutWindow"));
-    about->setMenuRole(QAction::AboutRole);
-    // About is open from the start, whatever start-up found.
-    about->setEnabled(static_cast<bool>(targets.showAboutWindow));
-    if (targets.showAboutWindow) {
-        QObject::connect(about, &QAction::triggered, &window,
-                         [show = targets.showAboutWindow] { show(); });
-    }
+    help->addAction(aboutAction(*help, targets));
     return menus;
+}
+
+void installApplicationKeys(QWidget& window, const MainMenuTargets& targets, EscapeKey escape) {
+    QAction* const close = closeAction(window, window);
+    if (escape == EscapeKey::closes) {
+        close->setShortcuts(close->shortcuts() << QKeySequence(Qt::Key_Escape));
+    }
+    window.addActions({openAction(window, targets.documents), close, quitAction(window, targets),
+                       preferencesAction(window, targets), aboutAction(window, targets)});
 }
 
 QMenu* addWindowMenu(QMainWindow& window, const MainMenus& menus, const QString& title) {

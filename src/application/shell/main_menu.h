@@ -1,6 +1,8 @@
 // The menus every window of the viewer carries: File (Open…, Open Recent, Close, Print…, Quit),
 // Edit (Preferences…) and Help (About). A document window adds its own menus between Edit and
 // Help with addWindowMenu, and its own Edit commands above Preferences with addWindowEditAction.
+// A window without menus (Preferences, About, the inspector) takes the same commands by their
+// keys with installApplicationKeys.
 #pragma once
 
 #include <functional>
@@ -9,6 +11,7 @@ class QAction;
 class QMainWindow;
 class QMenu;
 class QString;
+class QWidget;
 class QuillDocumentController;
 
 namespace qm {
@@ -35,6 +38,14 @@ struct MainMenus {
 // Fills `window`'s menu bar. Close closes `window`; Close and Print are enabled for document
 // windows only, and Print goes to the document controller, which prints the window's document.
 MainMenus installMainMenu(QMainWindow& window, const MainMenuTargets& targets, bool documentWindow);
+
+// Whether Esc closes a window as Close does.
+enum class EscapeKey { ignored, closes };
+
+// Gives `window`, which has no menus, the application's commands by their keys, enabled as the
+// menus' items are: Open, Quit, Preferences and About as in the menus, and Close (with Esc when
+// asked) for `window` itself.
+void installApplicationKeys(QWidget& window, const MainMenuTargets& targets, EscapeKey escape);
 
 // A menu of the window's own, placed before Help.
 QMenu* addWindowMenu(QMainWindow& window, const MainMenus& menus, const QString& title);

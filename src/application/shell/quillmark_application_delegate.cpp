@@ -104,6 +104,10 @@ void QuillmarkApplicationDelegate::validateActions() {
     }
 }
 
+void QuillmarkApplicationDelegate::setWindowKeysInstaller(std::function<void(QWidget&)> installer) {
+    windowKeysInstaller_ = std::move(installer);
+}
+
 void QuillmarkApplicationDelegate::showPreferenceWindow() {
     if (!validateMenuItem(Command::ShowPreferenceWindow)) {
         return;
@@ -111,6 +115,9 @@ void QuillmarkApplicationDelegate::showPreferenceWindow() {
     if (!_preferenceWindowController) {
         _preferenceWindowController =
             std::make_unique<PreferenceWindowController>([this] { reflectPrefsToAllWindows(); });
+        if (windowKeysInstaller_) {
+            windowKeysInstaller_(_preferenceWindowController->window());
+        }
     }
     _preferenceWindowController->showWindow();
 }
@@ -119,6 +126,9 @@ void QuillmarkApplicationDelegate::showAboutWindow() {
     if (!_aboutWindowController) {
         _aboutWindowController =
             std::make_unique<AboutWindowController>(qm::resourcesDirectory(), environment_.openUrl);
+        if (windowKeysInstaller_) {
+            windowKeysInstaller_(_aboutWindowController->window());
+        }
     }
     _aboutWindowController->showWindow();
 }

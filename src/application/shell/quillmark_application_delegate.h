@@ -19,6 +19,7 @@
 class AboutWindowController;
 class PDFWindowController;
 class PreferenceWindowController;
+class QWidget;
 
 class QuillmarkApplicationDelegate {
   public:
@@ -64,6 +65,10 @@ class QuillmarkApplicationDelegate {
     // An item whose enabled state follows validateMenuItem(command), shortcut included.
     void addValidatedAction(QAction* action, Command command);
 
+    // Gives the Preferences and About windows, which have no menus, the application's keys as
+    // each is made.
+    void setWindowKeysInstaller(std::function<void(QWidget&)> installer);
+
     // Menu actions; Preferences does nothing until start-up has passed.
     void showPreferenceWindow();
     void showAboutWindow();
@@ -85,6 +90,7 @@ class QuillmarkApplicationDelegate {
     void validateActions();
 
     Environment environment_;
+    std::function<void(QWidget&)> windowKeysInstaller_;
     bool initialized_ = false;
     std::vector<std::pair<QPointer<QAction>, Command>> validatedActions_;
     std::unique_ptr<PreferenceWindowController> _preferenceWindowController;
