@@ -22,6 +22,7 @@
 #include "application/shell/start_window.h"
 #include "bench_window.h"
 #include "display/page_layer.h"
+#include "platform/detached_threads.h"
 #include "platform/thread_heap.h"
 
 namespace {
@@ -123,5 +124,6 @@ int main(int argc, char** argv) {
                     done ? "" : " (timed out)");
         std::fflush(stdout);
     }
-    return 0;
+    // As the viewer ends: the closed documents' readers may still be inside the libraries.
+    return qm::endAfterDetachedThreads(0, std::chrono::milliseconds(500));
 }

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -36,6 +37,7 @@
 #include "bench_window.h"
 #include "display/page_layer.h"
 #include "display/qm_pdf_document_wrapper.h"
+#include "platform/detached_threads.h"
 #include "platform/thread_heap.h"
 
 namespace {
@@ -106,13 +108,13 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
 
     const Clock::time_point start = Clock::now();
-    NormalPDFDocument document;
-    if (const auto error = document.readFromPath(path)) {
+    auto document = std::make_unique<NormalPDFDocument>();
+    if (const auto error = document->readFromPath(path)) {
         std::fprintf(stderr, "open_bench: %s\n", error->failureReason.toUtf8().constData());
         return 1;
     }
-    document.makeWindowControllers({});
-    PDFWindowController* const controller = document.windowController();
+    document->makeWindowControllers({});
+    PDFWindowController* const controller = document->windowController();
     controller->showWindow();
 
     std::optional<double> firstPage;
@@ -245,5 +247,9 @@ int main(int argc, char** argv) {
     }
     controller->window().close();
     const bool scrolled = scroll.step.count() == 0 || scroll.phase == ScrollRun::Phase::Done;
-    return firstPage && thumbnails && analysis && (links || !waitForLinks) && scrolled ? 0 : 1;
+    document.reset();
+    // As the viewer ends: the document's readers may still be inside the libraries.
+    return qm::endAfterDetachedThreads(
+        firstPage && thumbnails && analysis && (links || !waitForLinks) && scrolled ? 0 : 1,
+        std::chrono::milliseconds(500));
 }

@@ -1,6 +1,8 @@
 #include "platform/detached_threads.h"
 
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -51,6 +53,14 @@ bool waitForDetachedThreads(std::chrono::milliseconds limit) {
     Running& state = running();
     std::unique_lock lock(state.mutex);
     return state.ended.wait_for(lock, limit, [&] { return state.count == 0; });
+}
+
+int endAfterDetachedThreads(int status, std::chrono::milliseconds limit) {
+    if (!waitForDetachedThreads(limit)) {
+        std::fflush(nullptr);
+        std::quick_exit(status);
+    }
+    return status;
 }
 
 }  // namespace qm

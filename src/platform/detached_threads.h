@@ -15,4 +15,10 @@ bool startDetachedThread(std::function<void()> work);
 // Waits until every thread started above has ended, at most `limit`; true when none is left.
 bool waitForDetachedThreads(std::chrono::milliseconds limit);
 
+// How a program that may have started such threads ends, once what it owns has gone: answers
+// `status`, for main to return, when every one has ended within `limit`; otherwise flushes the
+// output and ends the process at once with `status`, so that no static object is destroyed
+// under a thread still running.
+int endAfterDetachedThreads(int status, std::chrono::milliseconds limit);
+
 }  // namespace qm

@@ -5,8 +5,6 @@
 #include <QMainWindow>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -140,9 +138,5 @@ int main(int argc, char* argv[]) {
     documents.closeAllDocuments();
     // A reader that a closed document left inside a large file may take longer than a quit
     // should; the libraries it runs in must not lose their statics under it.
-    if (!qm::waitForDetachedThreads(std::chrono::milliseconds(500))) {
-        std::fflush(nullptr);
-        std::quick_exit(status);
-    }
-    return status;
+    return qm::endAfterDetachedThreads(status, std::chrono::milliseconds(500));
 }
