@@ -1000,6 +1000,9 @@ std::string manyNotesPdf(int count) {
     return qm::test::buildPdfWithNotes({qm::test::TestPage{{0, 0, 600, 800}, {}, 0, ""}}, count);
 }
 
+// Enough that even a warm, optimised build takes long over them.
+constexpr int kManyNotes = 20000;
+
 // One page that draws a square and lists `count` fonts, each with a map of its own that is read
 // after `mapsStart` when the font is converted: drawing is quick, the analysis reads every map.
 std::string manyFontsPdf(int count, std::uint64_t& mapsStart) {
@@ -1034,13 +1037,23 @@ TEST_F(PDFWindowControllerTest, ClosingDuringHeavyWorkReturnsPromptly) {
         std::shared_ptr<SlowProvider> slow;
         std::unique_ptr<PDFWindowController> controller;
         if (drawing) {
-            controller = open(manyNotesPdf(5000));
+            controller = open(manyNotesPdf(kManyNotes));
             controller->showWindow();
             controller->imageFieldView()->updateLayer();
-            ASSERT_FALSE(controller->documentWrapper()->operations().empty());
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            ASSERT_FALSE(controller->documentWrapper()->operations().empty())
-                << "the page loaded too fast";
+            // Closed as soon as the queue has started on the page, which takes far longer to
+            // load than this takes to see, on a fast machine as on a slow one.
+            std::shared_ptr<qm::Operation> loading;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!loading && std::chrono::steady_clock::now() < deadline) {
+                for (const auto& operation : controller->documentWrapper()->operations()) {
+                    if (operation->isExecuting()) {
+                        loading = operation;
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ASSERT_NE(loading, nullptr) << "the queue never started on the page";
+            ASSERT_FALSE(loading->isFinished()) << "the page loaded too fast";
         } else {
             const std::string bytes = manyFontsPdf(150, mapsStart);
             slow = std::make_shared<SlowProvider>(bytes, mapsStart);
