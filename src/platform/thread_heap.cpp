@@ -3,12 +3,18 @@
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <gnu/libc-version.h>
+#endif
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
+
+#include "platform/sanitized_allocator.h"
 
 namespace qm {
 
@@ -17,8 +23,7 @@ namespace {
 // What a heap grows by beyond a request. Address space only: untouched pages cost nothing.
 constexpr int kHeapGrowth = 16 << 20;
 
-#if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && !defined(__SANITIZE_ADDRESS__) && \
-    !defined(__SANITIZE_THREAD__)
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && !defined(QM_SANITIZED_ALLOCATOR)
 #define QM_LARGE_PAGE_HEAP 1
 
 constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
@@ -141,11 +146,25 @@ void fillFirstLargePage(std::uintptr_t heap, FilledHeap& slot) {
 
 }  // namespace
 
+bool largePageHeapsAvailable() {
+#ifdef QM_LARGE_PAGE_HEAP
+    // What this reads of glibc's heap layout (thread heaps in aligned reservations, chunk
+    // headers, blocks carved from a heap's top) is as the versions it was measured on lay it out.
+    return std::string_view(gnu_get_libc_version()) == "2.36";
+#else
+    return false;
+#endif
+}
+
 void prepareHeapForThreads() {
 #ifdef M_TOP_PAD
     mallopt(M_TOP_PAD, kHeapGrowth);
 #endif
 #ifdef QM_LARGE_PAGE_HEAP
+    // Left off, useLargePagesForThreadHeap does nothing either.
+    if (!largePageHeapsAvailable()) {
+        return;
+    }
     // Below the main heap's break, from the first block the heap hands out.
     const HeapProbe probe = probeHeap();
     const auto address = reinterpret_cast<std::uintptr_t>(probe.get());
@@ -197,7 +216,7 @@ void useLargePagesForThreadHeap() {
 }
 
 void releaseFreedHeap() {
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(__GLIBC__) && !defined(QM_SANITIZED_ALLOCATOR)
     ::malloc_trim(0);
 #endif
 }

@@ -8,10 +8,14 @@ namespace qm {
 // wait on one another in the kernel. Call once, early in main.
 void prepareHeapForThreads();
 
+// Whether prepareHeapForThreads turns large pages on: a build without a sanitizer's allocator,
+// with a version of glibc whose heap layout this was measured on.
+bool largePageHeapsAvailable();
+
 // Asks the kernel to back the calling thread's heap with large pages. A small page costs a fault
 // the first time it is touched, and a page's analysis touches megabytes of fresh heap: large
 // pages take a five-hundredth of the faults. Cheap once done; call where a thread starts a unit
-// of heavy work. Does nothing before prepareHeapForThreads, or under a sanitizer's allocator.
+// of heavy work. Does nothing unless prepareHeapForThreads has turned large pages on.
 void useLargePagesForThreadHeap();
 
 // Hands the free memory of every heap back to the system. glibc keeps what a closed document

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sanitized_allocator.h"
+
 namespace {
 
 // The kernel's large-page mode: "always", "madvise", "never", or empty when it has none.
@@ -51,16 +53,40 @@ std::optional<bool> largePagesAllowedAt(const void* address) {
 }
 
 bool sanitized() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef QM_SANITIZED_ALLOCATOR
     return true;
 #else
     return false;
 #endif
 }
 
+// Whether the large-page tests can run: glibc's own allocator, of a version the code takes large
+// pages with, and a kernel that gives them on advice.
+bool largePagesTestable() {
+    return !sanitized() && qm::largePageHeapsAvailable() && largePageMode() == "madvise";
+}
+
+TEST(ThreadHeapTest, LargePagesAreLeftOffUnderASanitizersAllocator) {
+    if (!sanitized()) {
+        GTEST_SKIP() << "built without a sanitizer";
+    }
+    EXPECT_FALSE(qm::largePageHeapsAvailable());
+    qm::prepareHeapForThreads();
+    std::optional<bool> advised;
+    std::thread([&advised] {
+        qm::useLargePagesForThreadHeap();
+        const auto block = std::make_unique<char[]>(64 << 10);
+        advised = largePagesAllowedAt(block.get());
+    }).join();
+    if (largePageMode() == "madvise") {
+        EXPECT_EQ(advised, std::optional<bool>(false));
+    }
+}
+
 TEST(ThreadHeapTest, MainHeapAndAdvisedThreadHeapsMayUseLargePages) {
-    if (sanitized() || largePageMode() != "madvise") {
-        GTEST_SKIP() << "needs glibc's own allocator and a kernel that gives large pages on advice";
+    if (!largePagesTestable()) {
+        GTEST_SKIP() << "needs glibc's own allocator of a measured version and a kernel that "
+                        "gives large pages on advice";
     }
     qm::prepareHeapForThreads();
     // Blocks from the main heap's top: past its first, partly used, large page.
@@ -152,8 +178,9 @@ long threadFaults() {
 }
 
 TEST(ThreadHeapDeathTest, AdvisedThreadHeapsWorkOnLargePagesFromTheirFirstBlocks) {
-    if (sanitized() || largePageMode() != "madvise") {
-        GTEST_SKIP() << "needs glibc's own allocator and a kernel that gives large pages on advice";
+    if (!largePagesTestable()) {
+        GTEST_SKIP() << "needs glibc's own allocator of a measured version and a kernel that "
+                        "gives large pages on advice";
     }
     // In a process of its own: the threads of earlier tests leave heaps behind, trimmed back to
     // small pages, which new threads take over.
