@@ -31,3 +31,7 @@ cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_BUILD_TESTS=O
 cmake --build "$tsan" --target analysis_tests
 TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/analysis/analysis_tests" \
     --gtest_filter='PDFParseDocument*:PDFParsePage*:PDFPagePreparer*:PDFSystemFont*:PDFFontInfoTest.*AnyThread:PDFImageCache*'
+
+# The heaps' large pages depend on glibc's heap layout and are left out under the sanitizers:
+# their tests, in small builds without sanitizers and with clang's.
+"$root/tests/platform/run_thread_heap_builds.sh" "$root/build-heap"
