@@ -2,13 +2,15 @@
 // Qt's font caches at exit, so what they hold would be reported as leaked.
 #pragma once
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "platform/sanitized_allocator.h"
+
+#if defined(QM_ADDRESS_SANITIZER)
 #include <sanitizer/lsan_interface.h>
 #endif
 
 namespace qm::test {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QM_ADDRESS_SANITIZER)
 class LeakCheckPause {
   public:
     LeakCheckPause() { __lsan_disable(); }
