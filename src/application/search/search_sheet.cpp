@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "application/parent_owned.h"
+#include "application/shell/main_menu.h"
 #include "application/shell/strings_table.h"
 
 namespace qm {
@@ -38,6 +39,8 @@ SearchSheet::SearchSheet(QWidget* parent) : QDialog(parent) {
 }
 
 void SearchSheet::begin() {
+    // The window's menus are out of reach while the sheet blocks it.
+    shareApplicationKeys(*this);
     textField_->selectAll();
     open();
     textField_->setFocus();

@@ -23,7 +23,8 @@ class SearchSheet final : public QDialog {
     // the sheet.
     void setOkHandler(std::function<void(const QString&)> onOk) { onOk_ = std::move(onOk); }
 
-    // Opens the sheet on its parent window and focuses the field.
+    // Opens the sheet on its parent window and focuses the field. The window's application keys
+    // (Quit, Close and the others) answer in the sheet.
     void begin();
 
   private:

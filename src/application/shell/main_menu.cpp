@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 
 #include "application/document/quill_document_controller.h"
@@ -18,6 +19,16 @@
 namespace qm {
 
 namespace {
+
+// Object names of the application's commands, in the menus and among the keys of the windows
+// without menus.
+constexpr const char* kOpenCommand = "openDocument";
+constexpr const char* kCloseCommand = "performClose";
+constexpr const char* kQuitCommand = "terminate";
+constexpr const char* kPreferencesCommand = "showPreferenceWindow";
+constexpr const char* kAboutCommand = "showAboutWindow";
+constexpr std::array kApplicationCommands{kOpenCommand, kCloseCommand, kQuitCommand,
+                                          kPreferencesCommand, kAboutCommand};
 
 void fillRecentMenu(QMenu& menu, QuillDocumentController& documents) {
     menu.clear();
@@ -57,7 +68,7 @@ QAction* newAction(QObject& owner, const char* textKey, const char* name) {
 }
 
 QAction* openAction(QObject& owner, QuillDocumentController& documents) {
-    QAction* const open = newAction(owner, "menu_open", "openDocument");
+    QAction* const open = newAction(owner, "menu_open", kOpenCommand);
     open->setShortcut(QKeySequence::Open);
     QObject::connect(open, &QAction::triggered, &owner, [&documents] { documents.openDocument(); });
     documents.addGatedAction(open);
@@ -66,14 +77,14 @@ QAction* openAction(QObject& owner, QuillDocumentController& documents) {
 
 // Closes `window`.
 QAction* closeAction(QObject& owner, QWidget& window) {
-    QAction* const close = newAction(owner, "menu_close", "performClose");
+    QAction* const close = newAction(owner, "menu_close", kCloseCommand);
     close->setShortcuts(keysOf(QKeySequence::Close, QKeySequence(Qt::CTRL | Qt::Key_W)));
     QObject::connect(close, &QAction::triggered, &owner, [&window] { window.close(); });
     return close;
 }
 
 QAction* quitAction(QObject& owner, const MainMenuTargets& targets) {
-    QAction* const quit = newAction(owner, "menu_quit", "terminate");
+    QAction* const quit = newAction(owner, "menu_quit", kQuitCommand);
     quit->setShortcuts(keysOf(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
     quit->setMenuRole(QAction::QuitRole);
     QObject::connect(quit, &QAction::triggered, &owner, [quitApplication = targets.quit] {
@@ -85,7 +96,7 @@ QAction* quitAction(QObject& owner, const MainMenuTargets& targets) {
 }
 
 QAction* preferencesAction(QObject& owner, const MainMenuTargets& targets) {
-    QAction* const preferences = newAction(owner, "menu_preferences", "showPreferenceWindow");
+    QAction* const preferences = newAction(owner, "menu_preferences", kPreferencesCommand);
     preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     preferences->setMenuRole(QAction::PreferencesRole);
     preferences->setEnabled(false);
@@ -100,7 +111,7 @@ QAction* preferencesAction(QObject& owner, const MainMenuTargets& targets) {
 }
 
 QAction* aboutAction(QObject& owner, const MainMenuTargets& targets) {
-    QAction* const about = newAction(owner, "menu_about", "showAboutWindow");
+    QAction* const about = newAction(owner, "menu_about", kAboutCommand);
     about->setMenuRole(QAction::AboutRole);
     // About is open from the start, whatever start-up found.
     about->setEnabled(static_cast<bool>(targets.showAboutWindow));
@@ -166,6 +177,20 @@ void installApplicationKeys(QWidget& window, const MainMenuTargets& targets, Esc
     }
     window.addActions({openAction(window, targets.documents), close, quitAction(window, targets),
                        preferencesAction(window, targets), aboutAction(window, targets)});
+}
+
+void shareApplicationKeys(QWidget& sheet) {
+    QWidget* const parent = sheet.parentWidget();
+    if (parent == nullptr) {
+        return;
+    }
+    const QList<QAction*> shared = sheet.actions();
+    for (const char* const name : kApplicationCommands) {
+        QAction* const command = parent->window()->findChild<QAction*>(QString::fromLatin1(name));
+        if (command != nullptr && !shared.contains(command)) {
+            sheet.addAction(command);
+        }
+    }
 }
 
 QMenu* addWindowMenu(QMainWindow& window, const MainMenus& menus, const QString& title) {

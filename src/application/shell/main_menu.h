@@ -2,7 +2,8 @@
 // Edit (Preferences…) and Help (About). A document window adds its own menus between Edit and
 // Help with addWindowMenu, and its own Edit commands above Preferences with addWindowEditAction.
 // A window without menus (Preferences, About, the inspector) takes the same commands by their
-// keys with installApplicationKeys.
+// keys with installApplicationKeys, and a sheet those of the window it blocks with
+// shareApplicationKeys.
 #pragma once
 
 #include <functional>
@@ -46,6 +47,12 @@ enum class EscapeKey { ignored, closes };
 // menus' items are: Open, Quit, Preferences and About as in the menus, and Close (with Esc when
 // asked) for `window` itself.
 void installApplicationKeys(QWidget& window, const MainMenuTargets& targets, EscapeKey escape);
+
+// Gives `sheet`, a dialog that blocks its parent window, that window's application commands by
+// their keys (Open, Close, Quit, Preferences and About, from its menus or its installed keys):
+// pressed in the sheet they do what they do in the window, and Close closes the window, the
+// sheet going with it. Commands the sheet has already are not added again.
+void shareApplicationKeys(QWidget& sheet);
 
 // A menu of the window's own, placed before Help.
 QMenu* addWindowMenu(QMainWindow& window, const MainMenus& menus, const QString& title);

@@ -81,4 +81,10 @@ void PageJumpCommands::didInputPageEnd(int returnCode) {
     }
 }
 
+void PageJumpCommands::windowWillClose() {
+    if (_pageNumberInputPanel && _pageNumberInputPanel->isVisible()) {
+        _pageNumberInputPanel->didPushCancel();
+    }
+}
+
 }  // namespace qm

@@ -44,6 +44,8 @@ class PageJumpCommands {
     void showPageJumpSheet();
     // The sheet has ended with `returnCode`; 1 is OK.
     void didInputPageEnd(int returnCode);
+    // Ends the sheet as Cancel does: what was typed in it is dropped.
+    void windowWillClose();
 
     PageNumberInputPanel* pageNumberInputPanel() const { return _pageNumberInputPanel; }
 

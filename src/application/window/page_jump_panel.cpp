@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "application/parent_owned.h"
+#include "application/shell/main_menu.h"
 #include "application/shell/strings_table.h"
 
 PageNumberInputPanel::PageNumberInputPanel(QWidget* parent) : QDialog(parent) {
@@ -35,6 +36,8 @@ QString PageNumberInputPanel::inputValue() const {
 }
 
 void PageNumberInputPanel::beginSheet() {
+    // The window's menus are out of reach while the sheet blocks it.
+    qm::shareApplicationKeys(*this);
     if (_pageText) {
         _pageText->selectAll();
         _pageText->setFocus();

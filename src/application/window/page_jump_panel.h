@@ -19,7 +19,7 @@ class PageNumberInputPanel final : public QDialog {
     QPushButton* cancelButton() const { return cancelButton_; }
 
     // Opens the sheet on its parent window with the field's text selected, so typing replaces
-    // it.
+    // it. The window's application keys (Quit, Close and the others) answer in the sheet.
     void beginSheet();
     void didPushOK();
     void didPushCancel();

@@ -17,8 +17,12 @@ void PDFWindowController::windowWillClose() {
     closed_ = true;
     // Abandoned, not waited for.
     linkReader_.reset();
+    // The sheets end with the window.
     if (searchCommands_) {
         searchCommands_->windowWillClose();
+    }
+    if (pageJumpCommands_) {
+        pageJumpCommands_->windowWillClose();
     }
     if (_documentWrapper) {
         _documentWrapper->stopAllOperations();
